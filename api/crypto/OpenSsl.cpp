@@ -1,0 +1,47 @@
+#include "crypto/OpenSsl.h"
+
+#include "base/Error.h"
+
+#include <openssl/err.h>
+
+#include <climits>
+
+namespace sidrel::ossl {
+
+std::string takeErrorText()
+{
+    std::string text;
+    while (const unsigned long code = ERR_get_error()) {
+        char buffer[256];
+        ERR_error_string_n(code, buffer, sizeof buffer);
+        if (!text.empty())
+            text += "; ";
+        text += buffer;
+    }
+    return text;
+}
+
+void throwLastError(const std::string& context)
+{
+    const std::string detail = takeErrorText();
+    throw Error(detail.empty() ? context : context + " (" + detail + ")");
+}
+
+UniquePtr<BIO> readOnlyBio(const void* data, std::size_t size)
+{
+    if (size > static_cast<std::size_t>(INT_MAX))
+        throw ArgumentError("The data is too large.");
+    UniquePtr<BIO> bio(BIO_new_mem_buf(data, static_cast<int>(size)));
+    if (!bio)
+        throwLastError("Cannot create a memory BIO");
+    return bio;
+}
+
+std::string bioContents(BIO* bio)
+{
+    char* data = nullptr;
+    const long size = BIO_get_mem_data(bio, &data);
+    return size > 0 ? std::string(data, static_cast<std::size_t>(size)) : std::string();
+}
+
+}  // namespace sidrel::ossl
