@@ -280,6 +280,13 @@ struct SIDREL_CXX_API PDFWidget : schemes::RecordOf<PDFWidget> {
     std::int32_t Width = 0;
     bool WidthSpecified = false;
 
+    // The host builds the widget piece by piece: an image-metrics text for a
+    // background or an image, a font-metrics text for a font, a text.
+    void AddBackground(const std::optional<std::string>& imageMetrics);
+    void AddImage(const std::optional<std::string>& imageMetrics);
+    void AddFont(const std::optional<std::string>& fontMetrics);
+    void AddText(std::optional<std::string> text);
+
     static const schemes::RecordClass& describe();
 };
 

@@ -1,0 +1,11 @@
+#include "native/ProcessState.h"
+
+namespace sidrel {
+
+ProcessState& ProcessState::instance()
+{
+    static ProcessState state;
+    return state;
+}
+
+}  // namespace sidrel
