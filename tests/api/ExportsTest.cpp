@@ -1,0 +1,203 @@
+#include "base/CodePage.h"
+#include "schemes/Defaults.h"
+
+#include <sidrel/sig_api.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace sidrel {
+namespace {
+
+struct TaskMemFree {
+    void operator()(char* text) const noexcept { CoTaskMemFree(text); }
+};
+using HostString = std::unique_ptr<char, TaskMemFree>;
+
+// Takes ownership of a returned string, as a host must.
+std::string take(char* returned)
+{
+    HostString owned(returned);
+    EXPECT_NE(owned, nullptr);
+    return owned ? std::string(owned.get()) : std::string();
+}
+
+std::string lastError()
+{
+    return take(OstatniKomunikatBledu());
+}
+
+std::string ansi(const std::string& utf8)
+{
+    return CodePage::ansi().fromUtf8(utf8);
+}
+
+class ExportsTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Every test starts from the default tree.
+        ASSERT_EQ(UstawParametry(take(PodajParametry()).c_str()), 1);
+        defaultDocument_ = take(PodajParametry());
+        ASSERT_EQ(UstawParametry(("<Parameters xmlns=\"" + std::string(kParametersUri) + "\"/>").c_str()), 1);
+    }
+
+    static constexpr const char* kParametersUri =
+        "https://kelo.pl/svn/Tolmek/Tools/Sidrel/Kelo.Tolmek.Nalo.SIG.API/Schemes";
+    std::string defaultDocument_;
+};
+
+TEST_F(ExportsTest, LastErrorStaysUntilTheNextOtherCall)
+{
+    EXPECT_EQ(lastError(), "");
+    EXPECT_EQ(take(OstatniOpisStosuBledu()), "");
+    EXPECT_EQ(UstawParametry("not xml"), BladInny);  // the reader wraps the XML failure
+    const std::string message = lastError();
+    EXPECT_NE(message.find("There is an error in XML document"), std::string::npos);
+    EXPECT_NE(message.find("---> "), std::string::npos);  // the cause follows
+    EXPECT_EQ(lastError(), message);
+    EXPECT_NE(take(OstatniOpisStosuBledu()), "");
+    EXPECT_EQ(TypZawartosciPliku("a.xml"), 1);  // any other successful call empties the slot
+    EXPECT_EQ(lastError(), "");
+    EXPECT_EQ(take(OstatniOpisStosuBledu()), "");
+}
+
+TEST_F(ExportsTest, FailedSetLeavesTheCurrentTreeAsItWas)
+{
+    ASSERT_EQ(UstawParametryZZestawu("ParametryBrivo"), 1);
+    const std::string before = take(PodajParametry());
+    for (const char* bad : {"not xml", "", "<Parameters/>",
+                            "<Parameters xmlns=\"https://kelo.pl/svn/Tolmek/Tools/Sidrel/Kelo.Tolmek.Nalo.SIG.API/"
+                            "Schemes\"><PAdES><Signature><Page>x</Page></Signature></PAdES></Parameters>"})
+        EXPECT_EQ(UstawParametry(bad), BladInny) << bad;
+    EXPECT_EQ(UstawParametry(nullptr), BladInny);
+    EXPECT_EQ(take(PodajParametry()), before);
+}
+
+TEST_F(ExportsTest, BuiltinSetNames)
+{
+    EXPECT_EQ(take(PodajNazwyZestawowParametrow(";")),
+              "ParametryTarnel;ParametryBrivo;ParametryTolmek;ParametryTolmek_KSeF");
+    EXPECT_EQ(take(PodajNazwyZestawowParametrow(nullptr)),
+              "ParametryTarnelParametryBrivoParametryTolmekParametryTolmek_KSeF");
+}
+
+TEST_F(ExportsTest, BuiltinSetTextIsHandedOutAsStored)
+{
+    EXPECT_EQ(take(PodajParametryZZestawu("ParametryTolmek")),
+              ansi(std::string(*Defaults::Parameters("ParametryTolmek"))));
+    EXPECT_EQ(lastError(), "");
+}
+
+TEST_F(ExportsTest, UnknownSetNameGivesMinusSixWithoutALastError)
+{
+    EXPECT_EQ(UstawParametryZZestawu("parametrytolmek"), BladBrakZestawu);
+    EXPECT_EQ(lastError(), "");
+    EXPECT_EQ(take(PodajParametryZZestawu("parametrytolmek")), "");
+    EXPECT_EQ(lastError(), ansi("Zestaw parametrów o nazwie \"parametrytolmek\" nie istnieje!"));
+    EXPECT_EQ(UstawParametryZZestawu(nullptr), BladInny);
+    EXPECT_EQ(take(PodajParametryZZestawu(nullptr)), "");
+    EXPECT_NE(lastError(), "");
+}
+
+TEST_F(ExportsTest, LoadingASetForgetsValuesSetByPath)
+{
+    ASSERT_EQ(UstawParametrString("Session.Input.QualifiedSignature.AutoSelectCertificate", "AB12"), 1);
+    ASSERT_EQ(UstawParametryZZestawu("ParametryTarnel"), 1);
+    EXPECT_EQ(PodajParametrString("Session.Input.QualifiedSignature.AutoSelectCertificate"), nullptr);
+}
+
+TEST_F(ExportsTest, PathExports)
+{
+    EXPECT_EQ(UstawParametrString("PAdES.Signature.Location", ansi("Łódź").c_str()), 1);
+    EXPECT_EQ(take(PodajParametrString("PAdES.Signature.Location")), ansi("Łódź"));
+    EXPECT_EQ(PodajParametrString("PAdES.Signature.AuthorName"), nullptr);  // no value: NULL, nothing to free
+    EXPECT_EQ(UstawParametrInt("PAdES.Signature.Page", -2), 1);
+    EXPECT_EQ(PodajParametrInt("PAdES.Signature.Page"), -2);
+    EXPECT_EQ(UstawParametrBool("PAdES.Signature.Invisible", 7), 1);
+    EXPECT_EQ(PodajParametrBool("PAdES.Signature.Invisible"), 1);
+
+    EXPECT_EQ(UstawParametrInt("PAdES.Signature.Reason", 1), BladInny);
+    EXPECT_NE(lastError().find("PAdES.Signature.Reason"), std::string::npos);
+    EXPECT_EQ(take(PodajParametrString("No.Such.Path")), "");
+    EXPECT_EQ(PodajParametrInt(nullptr), 0);
+    EXPECT_EQ(PodajParametrBool("PAdES.Signature.Page"), 0);
+    EXPECT_NE(lastError(), "");
+
+    ASSERT_EQ(UstawParametryZZestawu("ParametryTolmek_KSeF"), 1);
+    EXPECT_EQ(UstawParametrInt("PAdES.Widget.Height", 5), 0);
+    EXPECT_EQ(lastError(), "");
+}
+
+TEST_F(ExportsTest, PathListsByType)
+{
+    const std::string all = take(PodajSciezkiParametrow("\n", 0));
+    const std::string texts = take(PodajSciezkiParametrow("\n", 1));
+    const std::string integers = take(PodajSciezkiParametrow("\n", 2));
+    const std::string booleans = take(PodajSciezkiParametrow("\n", 3));
+    EXPECT_EQ(take(PodajSciezkiParametrow("\n", 99)), all);
+    EXPECT_NE(texts.find("PAdES.Signature.Reason"), std::string::npos);
+    EXPECT_EQ(texts.find("PAdES.Signature.Page"), std::string::npos);
+    EXPECT_NE(integers.find("PAdES.Signature.Page"), std::string::npos);
+    EXPECT_NE(booleans.find("PAdES.Widget.HeightSpecified"), std::string::npos);
+    EXPECT_EQ(all.size(), texts.size() + integers.size() + booleans.size() + 2);  // two joins between the parts
+}
+
+TEST_F(ExportsTest, AddingObjects)
+{
+    for (int kind : {0, 5, -1}) {
+        EXPECT_EQ(DodajObiektDoParametrow(kind, "anything"), 1);
+        EXPECT_EQ(lastError(), "");
+    }
+    EXPECT_EQ(take(PodajParametry()), defaultDocument_);
+    EXPECT_EQ(DodajObiektDoParametrow(PDFWidgetTekst, "Tekst"), 1);
+    EXPECT_EQ(take(PodajParametrString("PAdES.Widget.CustomText[0].FontResourceName")), "font0");
+
+    ASSERT_EQ(UstawParametryZZestawu("ParametryTolmek_KSeF"), 1);
+    for (int kind : {1, 2, 3, 4}) {
+        EXPECT_EQ(DodajObiektDoParametrow(kind, "<x/>"), BladInny);
+        EXPECT_NE(lastError().find("Widget"), std::string::npos);
+    }
+}
+
+TEST_F(ExportsTest, PolishLettersRoundTripInTheAnsiCodePage)
+{
+    const std::string document = ansi("<?xml version=\"1.0\" encoding=\"utf-8\"?><Parameters xmlns=\"" +
+                                      std::string(kParametersUri) +
+                                      "\"><PAdES><Signature><Reason>Zażółć gęślą jaźń</Reason></Signature>"
+                                      "</PAdES></Parameters>");
+    ASSERT_EQ(UstawParametry(document.c_str()), 1);
+    EXPECT_EQ(take(PodajParametrString("PAdES.Signature.Reason")), ansi("Zażółć gęślą jaźń"));
+    EXPECT_NE(take(PodajParametry()).find(ansi("<Reason>Zażółć gęślą jaźń</Reason>")), std::string::npos);
+}
+
+TEST_F(ExportsTest, FileNameExports)
+{
+    EXPECT_EQ(take(NazwaPlikuPodpisanego("C:\\Dane\\faktura.xml")), "C:\\Dane\\faktura.signed.xml");
+    EXPECT_EQ(take(NazwaPlikuPodpisanego("/home/jan/faktura.xml")), "/home/jan/faktura.signed.xml");
+    EXPECT_EQ(TypZawartosciPliku("skan.PADES"), 2);
+    EXPECT_EQ(take(NazwaPlikuPodpisanego(nullptr)), "");
+    EXPECT_NE(lastError(), "");
+    EXPECT_EQ(take(NazwaPlikuPodpisanego("a|b.xml")), "");
+    EXPECT_EQ(TypZawartosciPliku("a<b.xml"), 0);
+    EXPECT_NE(lastError(), "");
+}
+
+TEST_F(ExportsTest, HostMemoryBlocks)
+{
+    void* zeroed = LocalAlloc(LPTR, 16);
+    ASSERT_NE(zeroed, nullptr);
+    EXPECT_EQ(static_cast<unsigned char*>(zeroed)[15], 0);
+    EXPECT_EQ(LocalFree(zeroed), nullptr);
+    EXPECT_EQ(LocalAlloc(0x0002 /* movable */, 16), nullptr);
+    void* block = CoTaskMemAlloc(0);
+    EXPECT_NE(block, nullptr);
+    CoTaskMemFree(block);
+    CoTaskMemFree(nullptr);
+    EXPECT_EQ(LocalFree(nullptr), nullptr);
+}
+
+}  // namespace
+}  // namespace sidrel
