@@ -67,7 +67,10 @@ public:
             return;
         if (omit_ == Omit::UnlessFlagged && !(o.*flag_))
             return;
-        out.valueElement(name(), Form::format(value));
+        if constexpr (Form::kPlainText)
+            out.plainValueElement(name(), Form::format(value));
+        else
+            out.valueElement(name(), Form::format(value));
     }
 
     void read(Record& owner, XmlRecordReader& in) const override
@@ -141,6 +144,7 @@ private:
 
 // A text that is absent or present (possibly empty).
 struct TextForm {
+    static constexpr bool kPlainText = false;
     using Value = std::optional<std::string>;
     static constexpr bool kPathInteger = false;
     static std::string typeName() { return "String"; }
@@ -151,6 +155,7 @@ struct TextForm {
 };
 
 struct BooleanForm {
+    static constexpr bool kPlainText = true;  // never needs escaping
     static constexpr bool kPathInteger = false;
     static std::string typeName() { return "Boolean"; }
     static std::optional<PathValueType> pathType() { return PathValueType::Boolean; }
@@ -161,6 +166,7 @@ struct BooleanForm {
 
 template <class Int>
 struct IntegerForm {
+    static constexpr bool kPlainText = true;  // never needs escaping
     static constexpr bool kPathInteger = std::is_same_v<Int, std::int32_t>;
     static std::string typeName()
     {
@@ -181,6 +187,7 @@ struct IntegerForm {
 };
 
 struct DoubleForm {
+    static constexpr bool kPlainText = true;  // never needs escaping
     static constexpr bool kPathInteger = false;
     static std::string typeName() { return "Double"; }
     static std::optional<PathValueType> pathType() { return std::nullopt; }
@@ -194,6 +201,7 @@ struct DoubleForm {
 // number, which reading refuses.
 template <class E>
 struct EnumNameForm {
+    static constexpr bool kPlainText = true;  // member names and numbers need no escaping
     using Underlying = std::underlying_type_t<E>;
     static constexpr bool kPathInteger = true;
     static std::string typeName() { return "enumeration"; }
@@ -208,6 +216,7 @@ struct EnumNameForm {
 // An enumeration written as its decimal value; only member values read.
 template <class E>
 struct EnumNumberForm {
+    static constexpr bool kPlainText = true;  // never needs escaping
     using Underlying = std::underlying_type_t<E>;
     static constexpr bool kPathInteger = false;
     static std::string typeName() { return "enumeration"; }
@@ -224,6 +233,7 @@ struct EnumNumberForm {
 };
 
 struct BytesForm {
+    static constexpr bool kPlainText = true;  // never needs escaping
     using Value = std::optional<std::vector<std::uint8_t>>;
     static constexpr bool kPathInteger = false;
     static std::string typeName() { return "base64Binary"; }
@@ -473,12 +483,12 @@ public:
             return;
         if (itemName_.empty()) {
             for (Int value : *list)
-                out.valueElement(name(), std::to_string(+value));
+                out.plainValueElement(name(), std::to_string(+value));
             return;
         }
         out.startElement(name());
         for (Int value : *list)
-            out.valueElement(itemName_, std::to_string(+value));
+            out.plainValueElement(itemName_, std::to_string(+value));
         out.endElement();
     }
 

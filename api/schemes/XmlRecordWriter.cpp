@@ -1,5 +1,7 @@
 #include "schemes/XmlRecordWriter.h"
 
+#include <array>
+
 namespace sidrel::schemes {
 
 void XmlRecordWriter::declaration(std::string_view encoding)
@@ -53,6 +55,16 @@ void XmlRecordWriter::endElement()
 
 void XmlRecordWriter::valueElement(std::string_view name, std::string_view text)
 {
+    value(name, text, true);
+}
+
+void XmlRecordWriter::plainValueElement(std::string_view name, std::string_view text)
+{
+    value(name, text, false);
+}
+
+void XmlRecordWriter::value(std::string_view name, std::string_view text, bool escape)
+{
     beginLine();
     out_ += '<';
     out_ += name;
@@ -61,7 +73,10 @@ void XmlRecordWriter::valueElement(std::string_view name, std::string_view text)
         return;
     }
     out_ += '>';
-    appendEscaped(out_, text);
+    if (escape)
+        appendEscaped(out_, text);
+    else
+        out_.append(text);
     out_ += "</";
     out_ += name;
     out_ += '>';
@@ -69,22 +84,26 @@ void XmlRecordWriter::valueElement(std::string_view name, std::string_view text)
 
 void XmlRecordWriter::appendEscaped(std::string& out, std::string_view text)
 {
+    static constexpr auto kSpecial = [] {
+        std::array<bool, 256> table{};
+        for (unsigned char c : {'&', '<', '>', '\r'})
+            table[c] = true;
+        return table;
+    }();
     std::size_t plain = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const char* replacement = nullptr;
+        if (!kSpecial[static_cast<unsigned char>(text[i])])
+            continue;
+        out.append(text.data() + plain, i - plain);
         switch (text[i]) {
-        case '&': replacement = "&amp;"; break;
-        case '<': replacement = "&lt;"; break;
-        case '>': replacement = "&gt;"; break;
-        // A parser turns a raw CR into LF; the reference keeps it.
-        case '\r': replacement = "&#xD;"; break;
-        default: continue;
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        default: out += "&#xD;"; break;  // a parser turns a raw CR into LF; the reference keeps it
         }
-        out.append(text.substr(plain, i - plain));
-        out += replacement;
         plain = i + 1;
     }
-    out.append(text.substr(plain));
+    out.append(text.data() + plain, text.size() - plain);
 }
 
 }  // namespace sidrel::schemes

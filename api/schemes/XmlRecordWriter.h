@@ -19,6 +19,8 @@ public:
     void endElement();
     // An element holding `text`; empty text gives `<Name />`.
     void valueElement(std::string_view name, std::string_view text);
+    // The same for a text known to hold nothing that needs escaping.
+    void plainValueElement(std::string_view name, std::string_view text);
 
     std::string take() { return std::move(out_); }
 
@@ -27,6 +29,7 @@ public:
 
 private:
     void beginLine();
+    void value(std::string_view name, std::string_view text, bool escape);
     void closePendingStart();
 
     std::string out_;
