@@ -394,39 +394,54 @@ private:
     std::vector<ClassOf> alternatives_;
 };
 
-// A list of records, one element per entry and no wrapper. An absent or
-// empty list writes nothing; every element adds an entry.
+// A list of records: either one element per entry with no wrapper
+// (`itemName` empty; an absent or empty list writes nothing and every
+// element adds an entry), or one wrapper element holding an `itemName`
+// element per entry.
 template <class Owner, class T>
 class RecordListMember : public MemberDescriptor {
 public:
-    RecordListMember(std::string name, std::optional<std::vector<T>> Owner::*member)
-        : MemberDescriptor(std::move(name)), member_(member)
+    RecordListMember(std::string name, std::optional<std::vector<T>> Owner::*member, std::string itemName = {})
+        : MemberDescriptor(std::move(name)), member_(member), itemName_(std::move(itemName))
     {
     }
 
-    bool repeatable() const override { return true; }
+    bool repeatable() const override { return itemName_.empty(); }
 
     void write(const Record& owner, XmlRecordWriter& out) const override
     {
         const auto& list = as<Owner>(owner).*member_;
         if (!list)
             return;
-        for (const T& entry : *list) {
+        if (!itemName_.empty())
             out.startElement(name());
+        for (const T& entry : *list) {
+            out.startElement(itemName_.empty() ? name() : itemName_);
             for (const auto& member : T::describe().members())
                 member->write(entry, out);
             out.endElement();
         }
+        if (!itemName_.empty())
+            out.endElement();
     }
 
     void read(Record& owner, XmlRecordReader& in) const override
     {
-        T entry;
-        in.readMembers(entry);
         auto& list = as<Owner>(owner).*member_;
-        if (!list)
-            list.emplace();
-        list->push_back(std::move(entry));
+        if (itemName_.empty()) {
+            if (!list)
+                list.emplace();
+            list->push_back(readEntry(in));
+            return;
+        }
+        std::vector<T> entries;
+        in.forEachChildElement([&](std::string_view localName) {
+            if (localName == itemName_)
+                entries.push_back(readEntry(in));
+            else
+                in.skipElement();
+        });
+        list = std::move(entries);
     }
 
     bool equal(const Record& a, const Record& b) const override
@@ -460,7 +475,15 @@ public:
     std::vector<const RecordClass*> childClasses() const override { return {&T::describe()}; }
 
 private:
+    static T readEntry(XmlRecordReader& in)
+    {
+        T entry;
+        in.readMembers(entry);
+        return entry;
+    }
+
     std::optional<std::vector<T>> Owner::*member_;
+    std::string itemName_;
 };
 
 // A list of integers: either one element per entry with no wrapper
@@ -647,11 +670,16 @@ public:
             return add(std::make_unique<members::RecordListMember<Owner, C>>(std::move(name), member));
     }
 
-    template <class Owner, class Int>
-    RecordClassBuilder& wrapped(std::string name, std::optional<std::vector<Int>> Owner::*member, std::string itemName)
+    // A list in one wrapper element holding an `itemName` element per entry.
+    template <class Owner, class C>
+    RecordClassBuilder& wrapped(std::string name, std::optional<std::vector<C>> Owner::*member, std::string itemName)
     {
-        return add(
-            std::make_unique<members::IntegerListMember<Owner, Int>>(std::move(name), member, std::move(itemName)));
+        if constexpr (std::is_integral_v<C>)
+            return add(std::make_unique<members::IntegerListMember<Owner, C>>(std::move(name), member,
+                                                                             std::move(itemName)));
+        else
+            return add(std::make_unique<members::RecordListMember<Owner, C>>(std::move(name), member,
+                                                                            std::move(itemName)));
     }
 
     RecordClass build()
