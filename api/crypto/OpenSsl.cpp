@@ -27,6 +27,22 @@ void throwLastError(const std::string& context)
     throw Error(detail.empty() ? context : context + " (" + detail + ")");
 }
 
+std::string oidText(const ASN1_OBJECT* object)
+{
+    if (!object)
+        return {};
+    char buffer[128];
+    const int length = OBJ_obj2txt(buffer, sizeof buffer, object, 1);
+    if (length < 0)
+        return {};
+    if (static_cast<std::size_t>(length) < sizeof buffer)
+        return std::string(buffer, static_cast<std::size_t>(length));
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    OBJ_obj2txt(text.data(), length + 1, object, 1);
+    text.resize(static_cast<std::size_t>(length));
+    return text;
+}
+
 UniquePtr<BIO> readOnlyBio(const void* data, std::size_t size)
 {
     if (size > static_cast<std::size_t>(INT_MAX))

@@ -30,6 +30,7 @@ struct Deleter;
 // ASN1_INTEGER, ASN1_OCTET_STRING, ASN1_TIME and the other strings are one type.
 SIDREL_OPENSSL_DELETER(ASN1_STRING, ASN1_STRING_free);
 SIDREL_OPENSSL_DELETER(ASN1_OBJECT, ASN1_OBJECT_free);
+SIDREL_OPENSSL_DELETER(ASN1_TYPE, ASN1_TYPE_free);
 SIDREL_OPENSSL_DELETER(BIGNUM, BN_free);
 SIDREL_OPENSSL_DELETER(BIO, BIO_free_all);
 SIDREL_OPENSSL_DELETER(CMS_ContentInfo, CMS_ContentInfo_free);
@@ -62,6 +63,9 @@ SIDREL_CXX_API std::string takeErrorText();
 
 // Throws sidrel::Error with `context` and the drained error queue.
 [[noreturn]] SIDREL_CXX_API void throwLastError(const std::string& context);
+
+// The dotted text of an object identifier ("" for null).
+SIDREL_CXX_API std::string oidText(const ASN1_OBJECT* object);
 
 // A memory BIO reading `data` (which must outlive it).
 SIDREL_CXX_API UniquePtr<BIO> readOnlyBio(const void* data, std::size_t size);

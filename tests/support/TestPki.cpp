@@ -43,17 +43,25 @@ ossl::UniquePtr<X509> build(const CertificateRequest& request, EVP_PKEY* subject
     check(number && BN_to_ASN1_INTEGER(number.get(), X509_get_serialNumber(certificate.get())), "serial");
 
     X509_NAME* subject = X509_get_subject_name(certificate.get());
-    for (const auto& [field, value] : request.subject)
-        check(X509_NAME_add_entry_by_txt(subject, field.c_str(), MBSTRING_UTF8,
-                                         reinterpret_cast<const unsigned char*>(value.c_str()), -1, -1, 0) == 1,
+    for (const auto& [field, value] : request.subject) {
+        const bool joinsPrevious = !field.empty() && field[0] == '+';
+        const std::string name = joinsPrevious ? field.substr(1) : field;
+        check(X509_NAME_add_entry_by_txt(subject, name.c_str(), MBSTRING_UTF8,
+                                         reinterpret_cast<const unsigned char*>(value.c_str()), -1, -1,
+                                         joinsPrevious ? -1 : 0) == 1,
               "subject attribute");
+    }
     check(X509_set_issuer_name(certificate.get(), issuer ? X509_get_subject_name(issuer) : subject) == 1,
           "issuer");
 
-    check(X509_gmtime_adj(X509_getm_notBefore(certificate.get()), static_cast<long>(request.notBefore.count())),
-          "not before");
-    check(X509_gmtime_adj(X509_getm_notAfter(certificate.get()), static_cast<long>(request.notAfter.count())),
-          "not after");
+    const auto setTime = [](ASN1_TIME* time, const std::optional<std::chrono::system_clock::time_point>& at,
+                            std::chrono::seconds relative) {
+        if (at)
+            return ASN1_TIME_set(time, std::chrono::system_clock::to_time_t(*at)) != nullptr;
+        return X509_gmtime_adj(time, static_cast<long>(relative.count())) != nullptr;
+    };
+    check(setTime(X509_getm_notBefore(certificate.get()), request.notBeforeAt, request.notBefore), "not before");
+    check(setTime(X509_getm_notAfter(certificate.get()), request.notAfterAt, request.notAfter), "not after");
     check(X509_set_pubkey(certificate.get(), subjectKey) == 1, "public key");
 
     X509* issuerCertificate = issuer ? issuer : certificate.get();
@@ -61,12 +69,15 @@ ossl::UniquePtr<X509> build(const CertificateRequest& request, EVP_PKEY* subject
                  request.certificateAuthority ? "critical,CA:TRUE" : "");
     addExtension(certificate.get(), issuerCertificate, NID_key_usage, request.keyUsage);
     addExtension(certificate.get(), issuerCertificate, NID_ext_key_usage, request.extendedKeyUsage);
-    addExtension(certificate.get(), issuerCertificate, NID_subject_key_identifier, "hash");
+    addExtension(certificate.get(), issuerCertificate, NID_subject_key_identifier,
+                 request.subjectKeyIdentifier ? "hash" : "");
     std::string alternativeNames;
     for (const auto& name : request.dnsNames)
         alternativeNames += (alternativeNames.empty() ? "DNS:" : ",DNS:") + name;
     for (const auto& address : request.ipAddresses)
         alternativeNames += (alternativeNames.empty() ? "IP:" : ",IP:") + address;
+    for (const auto& address : request.emailAddresses)
+        alternativeNames += (alternativeNames.empty() ? "email:" : ",email:") + address;
     addExtension(certificate.get(), issuerCertificate, NID_subject_alt_name, alternativeNames);
 
     check(X509_sign(certificate.get(), issuerKey, EVP_sha256()) > 0, "sign");

@@ -14,13 +14,19 @@ enum class KeyType { Rsa, Ec };
 
 // What a test certificate should hold. Subject attributes are given in
 // encoding order, by OpenSSL short or long name ("C", "O", "CN",
-// "serialNumber", "organizationIdentifier", "GN", "SN", ...).
+// "serialNumber", "organizationIdentifier", "GN", "SN", ...) or dotted OID;
+// a name preceded by "+" joins the RDN of the attribute before it (a
+// multi-valued RDN).
 struct CertificateRequest {
     std::vector<std::pair<std::string, std::string>> subject = {{"C", "PL"}, {"CN", "Jan Testowy"}};
     KeyType keyType = KeyType::Rsa;
     // Validity relative to now.
     std::chrono::seconds notBefore = -std::chrono::hours(24);
     std::chrono::seconds notAfter = std::chrono::hours(24 * 365);
+    // Validity at fixed instants (whole seconds); each takes the place of
+    // the relative value when set.
+    std::optional<std::chrono::system_clock::time_point> notBeforeAt;
+    std::optional<std::chrono::system_clock::time_point> notAfterAt;
     // Encoded serial number bytes; random 16 bytes when absent.
     std::optional<std::vector<unsigned char>> serial;
     // OpenSSL configuration values; empty leaves the extension out.
@@ -28,7 +34,11 @@ struct CertificateRequest {
     std::string extendedKeyUsage;
     std::vector<std::string> dnsNames;
     std::vector<std::string> ipAddresses;
+    std::vector<std::string> emailAddresses;
     bool certificateAuthority = false;
+    // False leaves out the subject key identifier (with an empty key usage
+    // and no other names: a certificate without extensions).
+    bool subjectKeyIdentifier = true;
 };
 
 // A certificate with its private key.

@@ -1,0 +1,95 @@
+#include "base/NameAttributes.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+namespace sidrel::NameAttributes {
+namespace {
+
+struct KnownAttribute {
+    std::string_view oid;
+    // Empty when Windows has no name for it.
+    std::string_view windowsName;
+    std::array<std::string_view, 3> otherNames;
+};
+
+// The Windows names are those of its RDN attribute table; the other names
+// are the ones of RFC 4514, LDAP and OpenSSL that name texts carry.
+constexpr KnownAttribute kKnownAttributes[] = {
+    {kCommonName, "CN", {"commonName"}},
+    {"2.5.4.7", "L", {"localityName"}},
+    {kOrganization, "O", {"organizationName"}},
+    {kOrganizationalUnit, "OU", {"organizationalUnitName"}},
+    {kEmailAddress, "E", {"Email", "emailAddress"}},
+    {"2.5.4.6", "C", {"countryName"}},
+    {"2.5.4.8", "S", {"ST", "stateOrProvinceName"}},
+    {"2.5.4.9", "STREET", {"streetAddress"}},
+    {"2.5.4.12", "T", {"title"}},
+    {kGivenName, "G", {"GN", "givenName"}},
+    {kInitials, "I", {"initials"}},
+    {kSurname, "SN", {"surname"}},
+    {"0.9.2342.19200300.100.1.25", "DC", {"domainComponent"}},
+    {"2.5.4.13", "Description", {}},
+    {"2.5.4.17", "PostalCode", {}},
+    {"2.5.4.18", "POBox", {"postOfficeBox"}},
+    {"2.5.4.20", "Phone", {"telephoneNumber"}},
+    {"2.5.4.24", "X21Address", {}},
+    {"2.5.4.46", "dnQualifier", {}},
+    {kSerialNumber, "SERIALNUMBER", {"serialNumber"}},
+    {kName, "", {"name"}},
+    {kOrganizationIdentifier, "", {"organizationIdentifier"}},
+    {"0.9.2342.19200300.100.1.1", "", {"UID", "userId"}},
+    {"2.5.4.44", "", {"generationQualifier"}},
+    {"2.5.4.65", "", {"pseudonym"}},
+};
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) noexcept
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+bool isDottedOid(std::string_view text) noexcept
+{
+    if (text.empty() || text.front() == '.' || text.back() == '.' || text.find('.') == std::string_view::npos)
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '.') {
+            if (text[i + 1] == '.')
+                return false;
+        } else if (!std::isdigit(static_cast<unsigned char>(text[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::string> oidOf(std::string_view type)
+{
+    if (type.size() > 4 && equalsIgnoringCase(type.substr(0, 4), "OID."))
+        return isDottedOid(type.substr(4)) ? std::optional<std::string>(type.substr(4)) : std::nullopt;
+    if (isDottedOid(type))
+        return std::string(type);
+    for (const auto& attribute : kKnownAttributes) {
+        if (!attribute.windowsName.empty() && equalsIgnoringCase(type, attribute.windowsName))
+            return std::string(attribute.oid);
+        for (const auto name : attribute.otherNames)
+            if (!name.empty() && equalsIgnoringCase(type, name))
+                return std::string(attribute.oid);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string_view> windowsNameOf(std::string_view oid)
+{
+    for (const auto& attribute : kKnownAttributes)
+        if (attribute.oid == oid && !attribute.windowsName.empty())
+            return attribute.windowsName;
+    return std::nullopt;
+}
+
+}  // namespace sidrel::NameAttributes
