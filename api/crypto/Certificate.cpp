@@ -138,6 +138,7 @@ Certificate::Certificate(ossl::UniquePtr<::X509> certificate) noexcept : x509_(s
 Certificate::Certificate(const Certificate& other) : Certificate(other.x509_.get())
 {
     friendlyName_ = other.friendlyName_;
+    keySource_ = other.keySource_;
 }
 
 Certificate& Certificate::operator=(const Certificate& other)

@@ -5,6 +5,7 @@
 #include "crypto/CertificateExtension.h"
 #include "crypto/KeyUsageFlags.h"
 #include "crypto/OpenSsl.h"
+#include "crypto/SigningKey.h"
 
 #include <optional>
 #include <string>
@@ -77,6 +78,12 @@ public:
     const std::string& FriendlyName() const noexcept { return friendlyName_; }
     void setFriendlyName(std::string name) { friendlyName_ = std::move(name); }
 
+    // Where the private key of this certificate is, as the store that listed
+    // it found it; null when it has none.
+    const std::shared_ptr<const KeySource>& PrivateKey() const noexcept { return keySource_; }
+    bool PrivateKeyExists() const noexcept { return keySource_ != nullptr; }
+    void setPrivateKey(std::shared_ptr<const KeySource> source) { keySource_ = std::move(source); }
+
     bool operator==(const Certificate& other) const noexcept;
 
 private:
@@ -84,6 +91,7 @@ private:
 
     ossl::UniquePtr<::X509> x509_;
     std::string friendlyName_;
+    std::shared_ptr<const KeySource> keySource_;
 };
 
 // A name in the Windows X.500 string form: the RDNs in the reverse of
