@@ -1,6 +1,7 @@
 #include "schemes/PDFWidget.h"
 
 #include "base/Error.h"
+#include "schemes/FontMetrics.h"
 
 namespace sidrel {
 
@@ -14,16 +15,89 @@ void PDFWidget::AddImage(const std::optional<std::string>&)
     throw NotSupportedError("Images cannot be added yet.");
 }
 
-void PDFWidget::AddFont(const std::optional<std::string>&)
+namespace {
+
+// The low 32 bits of a host's 64-bit metric, as a signed number.
+std::int32_t low32(std::int64_t value)
 {
-    throw NotSupportedError("Fonts cannot be added yet.");
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(value)));
+}
+
+template <class T>
+std::vector<T> lengthenedCopy(const std::optional<std::vector<T>>& array)
+{
+    std::vector<T> copy = array.value_or(std::vector<T>());
+    copy.emplace_back();
+    return copy;
+}
+
+}  // namespace
+
+void PDFWidget::AddFont(const std::optional<std::string>& fontMetrics)
+{
+    const FontMetrics metrics = FontMetrics::Deserialize(fontMetrics.value_or(std::string()));
+    if (!metrics.TextMetrics || !metrics.Panose || !metrics.Widths)
+        throw ArgumentError("The font metrics need TextMetrics, Panose and Widths.");
+    const FontMetrics::TextMetricsType& text = *metrics.TextMetrics;
+
+    std::vector<PDFFont> fonts = lengthenedCopy(Font);
+    PDFSimpleFont& font = fonts.back().Item.emplace<PDFSimpleFont>();
+    font.BaseFont = metrics.PSFontName();
+    font.ResourceName = "font" + std::to_string(fonts.size());
+    font.Subtype = PDFFontSubtype::TrueType;
+    PDFEncoding& encoding = font.EncodingObject.emplace();
+    encoding.BaseEncoding = PDFBaseEncoding::WinAnsiEncoding;
+    encoding.BaseEncodingSpecified = true;
+    encoding.Differences = PDFEncoding::Difference1250To1252();
+    font.FirstChar = text.FirstChar;
+    font.FirstCharSpecified = true;
+    font.LastChar = text.LastChar;
+    font.LastCharSpecified = true;
+    font.FontName = metrics.SubsetFontName();
+
+    std::vector<std::int32_t> widths;
+    widths.reserve(metrics.Widths->size());
+    for (const FontMetrics::WidthType& width : *metrics.Widths)
+        widths.push_back(low32((std::int64_t{width.A} + std::int64_t{width.B} + std::int64_t{width.C}) * 72));
+    font.Widths = std::move(widths);
+
+    PDFFontDescriptor& descriptor = font.FontDescriptor.emplace();
+    descriptor.Ascent = metrics.Ascent;
+    descriptor.AscentSpecified = true;
+    descriptor.Descent = metrics.Descent;
+    descriptor.DescentSpecified = true;
+    descriptor.Flags = 32;  // Nonsymbolic
+    descriptor.FlagsSpecified = true;
+    descriptor.FontBBoxX1 = low32(metrics.FontBoxX1);
+    descriptor.FontBBoxX1Specified = true;
+    descriptor.FontBBoxX2 = low32(metrics.FontBoxX2);
+    descriptor.FontBBoxX2Specified = true;
+    descriptor.FontBBoxY1 = low32(metrics.FontBoxY1);
+    descriptor.FontBBoxY1Specified = true;
+    descriptor.FontBBoxY2 = low32(metrics.FontBoxY2);
+    descriptor.FontBBoxY2Specified = true;
+    descriptor.FontFamily = metrics.FamilyName;
+    descriptor.FontName = metrics.FamilyName;
+    descriptor.FontWeight = low32(text.Weight);
+    descriptor.FontWeightSpecified = true;
+    descriptor.ItalicAngle = metrics.ItalicAngle;
+    descriptor.ItalicAngleSpecified = true;
+    descriptor.Leading = low32(text.InternalLeading);
+    descriptor.XHeight = static_cast<std::int32_t>(metrics.XHeight);
+    descriptor.XHeightSpecified = true;
+    descriptor.AvgWidth = low32(text.AveCharWidth);
+    descriptor.CapHeight = static_cast<std::int32_t>(metrics.CapEmHeight);
+    descriptor.CapHeightSpecified = true;
+    descriptor.MaxWidth = low32(text.MaxCharWidth);
+
+    Font = std::move(fonts);
 }
 
 void PDFWidget::AddText(std::optional<std::string> text)
 {
     AutoText = false;
-    std::vector<PDFWidgetCustomText> texts = CustomText.value_or(std::vector<PDFWidgetCustomText>());
-    PDFWidgetCustomText& entry = texts.emplace_back();
+    std::vector<PDFWidgetCustomText> texts = lengthenedCopy(CustomText);
+    PDFWidgetCustomText& entry = texts.back();
     entry.FontResourceName = "font" + std::to_string(Font ? Font->size() : 0);
     entry.FontSizeX = 8;
     entry.FontSizeY = 8;
