@@ -93,17 +93,17 @@ bool startsWith(std::span<const std::uint8_t> data, const std::array<std::uint8_
     return data.size() >= N && std::equal(signature.begin(), signature.end(), data.begin());
 }
 
-DecodedImage decode(std::span<const std::uint8_t> data, const std::string& source)
+DecodedImage decode(const DecodeRequest& request)
 {
-    if (data.empty())
-        throwUndecodable(source, "it is empty");
-    if (startsWith(data, kJpegSignature))
-        return decodeJpeg(data, source);
-    if (startsWith(data, kPngSignature))
-        return decodePng(data, source);
+    if (request.data.empty())
+        throwUndecodable(request.source, "it is empty");
+    if (startsWith(request.data, kJpegSignature))
+        return decodeJpeg(request);
+    if (startsWith(request.data, kPngSignature))
+        return decodePng(request);
     // GIF and BMP have signatures of their own, TGA has none; stb_image
     // tells them apart and refuses everything else.
-    return decodeWithStb(data, source);
+    return decodeWithStb(request);
 }
 
 }  // namespace
@@ -117,26 +117,26 @@ void throwUndecodable(const std::string& source, std::string_view reason)
     throw Error(std::move(message));
 }
 
-void checkImageSize(std::uint64_t width, std::uint64_t height, const std::string& source)
+void checkImageSize(std::uint64_t width, std::uint64_t height, const DecodeRequest& request)
 {
     if (width == 0 || height == 0)
-        throwUndecodable(source, "the image has no pixels");
-    if (!DecodedImage::acceptableSize(width, height))
-        throwUndecodable(source, "the image has " + std::to_string(width) + " x " + std::to_string(height) +
-                                     " pixels, more than the " + std::to_string(DecodedImage::kMaxPixels) +
-                                     " allowed");
+        throwUndecodable(request.source, "the image has no pixels");
+    const std::uint64_t limit = std::min(request.maxPixels, DecodedImage::kMaxPixels);
+    if (width > limit || height > limit || width * height > limit)
+        throwUndecodable(request.source, "the image has " + std::to_string(width) + " x " + std::to_string(height) +
+                                             " pixels, more than the " + std::to_string(limit) + " allowed");
 }
 
 DecodedImage decodeImageFile(const std::filesystem::path& path)
 {
     const std::string name = describeFile(path);
     const std::vector<std::uint8_t> content = readWholeFile(path, name);
-    return decode(content, "the image file '" + name + "'");
+    return decode({content, "the image file '" + name + "'"});
 }
 
-DecodedImage decodeImage(std::span<const std::uint8_t> data)
+DecodedImage decodeImage(std::span<const std::uint8_t> data, std::uint64_t maxPixels)
 {
-    return decode(data, "the image data");
+    return decode({data, "the image data", maxPixels});
 }
 
 }  // namespace sidrel

@@ -21,6 +21,8 @@ namespace sidrel {
 SIDREL_CXX_API DecodedImage decodeImageFile(const std::filesystem::path& path);
 
 // Decodes an image held in memory, with the failures of decodeImageFile.
-SIDREL_CXX_API DecodedImage decodeImage(std::span<const std::uint8_t> data);
+// `maxPixels` can lower the size limit (the fuzz target does, for speed).
+SIDREL_CXX_API DecodedImage decodeImage(std::span<const std::uint8_t> data,
+                                        std::uint64_t maxPixels = DecodedImage::kMaxPixels);
 
 }  // namespace sidrel

@@ -138,14 +138,15 @@ OutputModel outputModelFor(const jpeg_decompress_struct& info, const std::string
 
 }  // namespace
 
-DecodedImage decodeJpeg(std::span<const std::uint8_t> data, const std::string& source)
+DecodedImage decodeJpeg(const DecodeRequest& request)
 {
+    const std::string& source = request.source;
     JpegDecompression job;
     const auto fail = [&job, &source]() { throwUndecodable(source, job.message); };
 
-    if (!createStep(job, data.data(), static_cast<unsigned long>(data.size())))
+    if (!createStep(job, request.data.data(), static_cast<unsigned long>(request.data.size())))
         fail();
-    checkImageSize(job.info.image_width, job.info.image_height, source);
+    checkImageSize(job.info.image_width, job.info.image_height, request);
     const OutputModel output = outputModelFor(job.info, source);
     job.info.out_color_space = output.colorSpace;
     if (!startStep(job))

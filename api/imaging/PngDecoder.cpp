@@ -57,6 +57,9 @@ bool readInfoStep(PngDecompression& job) noexcept
     if (setjmp(png_jmpbuf(job.png)))
         return false;
     png_set_read_fn(job.png, &job, readFromMemory);
+    // Every chunk's CRC already guards the compressed bytes; zlib's
+    // Adler-32 of the inflated bytes would cost a tenth of the decoding.
+    png_set_option(job.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
     png_read_info(job.png, job.info);
     return true;
 }
@@ -92,11 +95,12 @@ bool readImageStep(PngDecompression& job, png_bytepp rows) noexcept
 
 }  // namespace
 
-DecodedImage decodePng(std::span<const std::uint8_t> data, const std::string& source)
+DecodedImage decodePng(const DecodeRequest& request)
 {
+    const std::string& source = request.source;
     PngDecompression job;
-    job.data = data.data();
-    job.size = data.size();
+    job.data = request.data.data();
+    job.size = request.data.size();
     job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job, onError, onWarning);
     if (job.png)
         job.info = png_create_info_struct(job.png);
@@ -108,7 +112,7 @@ DecodedImage decodePng(std::span<const std::uint8_t> data, const std::string& so
         fail();
     const std::uint32_t width = png_get_image_width(job.png, job.info);
     const std::uint32_t height = png_get_image_height(job.png, job.info);
-    checkImageSize(width, height, source);
+    checkImageSize(width, height, request);
     if (!setTransformsStep(job))
         fail();
 

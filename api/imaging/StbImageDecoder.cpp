@@ -77,9 +77,10 @@ std::string failureReason()
 
 }  // namespace
 
-DecodedImage decodeWithStb(std::span<const std::uint8_t> data, const std::string& source)
+DecodedImage decodeWithStb(const DecodeRequest& request)
 {
-    StbSource input{data};
+    const std::string& source = request.source;
+    StbSource input{request.data};
     int width = 0;
     int height = 0;
     int channels = 0;
@@ -87,7 +88,7 @@ DecodedImage decodeWithStb(std::span<const std::uint8_t> data, const std::string
         throwUndecodable(source, "it is not an image in a known format (JPEG, PNG, GIF, BMP, TGA)");
     // stb_image reports the height of a top-down BMP as negative here.
     const auto magnitude = [](int v) { return static_cast<std::uint64_t>(std::abs(std::int64_t{v})); };
-    checkImageSize(magnitude(width), magnitude(height), source);
+    checkImageSize(magnitude(width), magnitude(height), request);
 
     input.rewind();
     const std::unique_ptr<stbi_uc, StbFree> pixels(
@@ -97,7 +98,7 @@ DecodedImage decodeWithStb(std::span<const std::uint8_t> data, const std::string
     if (!pixels)
         throwUndecodable(source, failureReason());
     checkImageSize(static_cast<std::uint64_t>(std::max(width, 0)), static_cast<std::uint64_t>(std::max(height, 0)),
-                   source);
+                   request);
     if (channels < 1 || channels > 4)
         throwUndecodable(source, "unexpected sample layout");
 
