@@ -64,9 +64,10 @@ run_fuzzers() {
   CC=clang CXX=clang++ cmake -S . -B "$FUZZ_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DSIDREL_BUILD_FUZZERS=ON -DSIDREL_BUILD_TESTS=ON -DSIDREL_BUILD_UI=OFF -DSIDREL_BUILD_BENCH=OFF >/dev/null
   cmake --build "$FUZZ_BUILD_DIR" --target fuzzers -j "$JOBS"
-  local fuzzer name run
-  for fuzzer in "$FUZZ_BUILD_DIR"/bin/fuzz_*; do
-    name=$(basename "$fuzzer")
+  local source fuzzer name run
+  for source in tests/fuzz/fuzz_*.cpp; do
+    name=$(basename "$source" .cpp)
+    fuzzer="$FUZZ_BUILD_DIR/bin/$name"
     name=${name#fuzz_}
     run="$FUZZ_BUILD_DIR/fuzz-runs/$name"
     rm -rf "$run"

@@ -159,14 +159,17 @@ void BM_StepMask(benchmark::State& state)
 }
 BENCHMARK(BM_StepMask)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's mean time per iteration for the ratio.
+// Keeps each benchmark's time per iteration (the mean when repeated) for
+// the ratios. Every benchmark here reports in milliseconds.
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                seconds[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
+        for (const Run& run : runs) {
+            const bool mean = run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean";
+            if (run.run_type == Run::RT_Iteration || mean)
+                seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> seconds;

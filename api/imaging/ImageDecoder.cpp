@@ -58,7 +58,9 @@ std::string describeFile(const std::filesystem::path& path)
 
 std::vector<std::uint8_t> readWholeFile(const std::filesystem::path& path, const std::string& name)
 {
-    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    // Non-blocking, so that naming a pipe fails below instead of waiting
+    // for a writer; reading a regular file is unaffected.
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (file.get() < 0)
         throwUnreadable(name, errno);
     struct stat status {};

@@ -17,7 +17,15 @@
 #define STBI_NO_LINEAR
 #define STBI_NO_HDR
 #define STBI_FAILURE_USERMSG
+// Zeroed blocks: no path of the decoder can hand out stale heap bytes as
+// pixels, which would end up in a signed document.
+#define STBI_MALLOC(size) std::calloc(1, size)
+#define STBI_REALLOC(block, size) std::realloc(block, size)
+#define STBI_FREE(block) std::free(block)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wold-style-cast"  // the header casts what our macros return
 #include <stb/stb_image.h>
+#pragma GCC diagnostic pop
 
 namespace sidrel {
 
@@ -75,6 +83,14 @@ std::string failureReason()
     return reason ? reason : "the image is damaged";
 }
 
+bool hasGifOrBmpSignature(std::span<const std::uint8_t> data)
+{
+    const auto startsWith = [data](std::string_view signature) {
+        return data.size() >= signature.size() && std::equal(signature.begin(), signature.end(), data.begin());
+    };
+    return startsWith("GIF8") || startsWith("BM");
+}
+
 }  // namespace
 
 DecodedImage decodeWithStb(const DecodeRequest& request)
@@ -84,8 +100,11 @@ DecodedImage decodeWithStb(const DecodeRequest& request)
     int width = 0;
     int height = 0;
     int channels = 0;
-    if (!stbi_info_from_callbacks(&kCallbacks, &input, &width, &height, &channels))
+    if (!stbi_info_from_callbacks(&kCallbacks, &input, &width, &height, &channels)) {
+        if (hasGifOrBmpSignature(request.data))
+            throwUndecodable(source, failureReason());
         throwUndecodable(source, "it is not an image in a known format (JPEG, PNG, GIF, BMP, TGA)");
+    }
     // stb_image reports the height of a top-down BMP as negative here.
     const auto magnitude = [](int v) { return static_cast<std::uint64_t>(std::abs(std::int64_t{v})); };
     checkImageSize(magnitude(width), magnitude(height), request);

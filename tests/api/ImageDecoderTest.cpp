@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -368,10 +369,13 @@ TEST(ImageDecoderTest, MissingFileIsFileNotFoundNamingIt)
     EXPECT_THROW(decodeImageFile(dir / "no-folder" / "absent.png"), FileNotFoundError);
 }
 
-TEST(ImageDecoderTest, FolderIsAnIoError)
+TEST(ImageDecoderTest, FolderAndPipeAreIoErrors)
 {
     const test::TempDir dir;
     EXPECT_THROW(decodeImageFile(dir.path()), IoError);
+    const auto pipe = dir / "pipe.png";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_THROW(decodeImageFile(pipe), IoError);
 }
 
 struct BadFileCase {
@@ -401,6 +405,50 @@ std::uint32_t crc32(const char* data, std::size_t size)
     return ~crc;
 }
 
+void putBe32(std::string& out, std::uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out += static_cast<char>((value >> shift) & 0xFF);
+}
+
+void putPngChunk(std::string& out, const std::string& type, const std::string& data)
+{
+    putBe32(out, static_cast<std::uint32_t>(data.size()));
+    const std::string body = type + data;
+    out += body;
+    putBe32(out, crc32(body.data(), body.size()));
+}
+
+// A 4 x 4 grey PNG whose complete zlib stream (one stored block) holds
+// only the first row.
+std::string pngWithOneRowOfFour()
+{
+    const std::string row("\0\x10\x10\x10\x10", 5);
+    std::string zlib("\x78\x01\x01", 3);
+    zlib += static_cast<char>(row.size());
+    zlib += '\0';
+    zlib += static_cast<char>(~row.size() & 0xFF);
+    zlib += '\xFF';
+    zlib += row;
+    std::uint32_t a = 1;
+    std::uint32_t b = 0;
+    for (char c : row) {
+        a = (a + static_cast<std::uint8_t>(c)) % 65521;
+        b = (b + a) % 65521;
+    }
+    putBe32(zlib, (b << 16) | a);
+
+    std::string header;
+    putBe32(header, 4);
+    putBe32(header, 4);
+    header += std::string("\x08\0\0\0\0", 5);
+    std::string file("\x89PNG\r\n\x1A\n", 8);
+    putPngChunk(file, "IHDR", header);
+    putPngChunk(file, "IDAT", zlib);
+    putPngChunk(file, "IEND", "");
+    return file;
+}
+
 // A valid 1 x 1 grey PNG with another size written into its header.
 std::string pngWithSize(std::uint32_t width, std::uint32_t height)
 {
@@ -424,6 +472,7 @@ std::vector<BadFileCase> badFileCases()
         {"TruncatedJpeg", cut("grey.jpg", 200), "Premature end"},
         {"JpegHeaderOnly", cut("grey.jpg", 3), "Cannot decode"},
         {"TruncatedPng", cut("mask_10x3.png", 60), "Cannot decode"},
+        {"PngWithTooLittleImageData", pngWithOneRowOfFour, "Not enough image data"},
         {"PngSignatureOnly", cut("mask_10x3.png", 8), "Cannot decode"},
         {"TruncatedGif", cut("transparent.gif", 40), "ends before"},
         {"TruncatedBmp", cut("rgb24.bmp", 70), "ends before"},

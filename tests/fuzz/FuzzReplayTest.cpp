@@ -21,7 +21,7 @@ std::vector<std::filesystem::path> inputsIn(const std::filesystem::path& folder)
     std::vector<std::filesystem::path> inputs;
     if (std::filesystem::is_directory(folder)) {
         for (const auto& entry : std::filesystem::directory_iterator(folder))
-            if (entry.is_regular_file())
+            if (entry.is_regular_file() && !entry.path().filename().string().starts_with('.'))
                 inputs.push_back(entry.path());
     }
     std::sort(inputs.begin(), inputs.end());
