@@ -29,9 +29,9 @@ namespace {
 using ::testing::HasSubstr;
 using test::encodePng;
 using test::encodeTestJpeg;
-using test::JpegSpec;
+using test::JpegContent;
 using test::JpegStorage;
-using test::PngSpec;
+using test::PngContent;
 using test::repeatPixel;
 
 std::filesystem::path imageData(const std::string& name)
@@ -82,27 +82,27 @@ std::function<std::string()> dataFile(const std::string& name)
     return [name] { return test::readFile(imageData(name)); };
 }
 
-PngSpec pngOf(std::uint32_t width, std::uint32_t height, int colorType, int bitDepth, std::vector<std::uint8_t> rows,
+PngContent pngOf(std::uint32_t width, std::uint32_t height, int colorType, int bitDepth, std::vector<std::uint8_t> rows,
               std::vector<std::uint8_t> palette = {})
 {
-    PngSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.colorType = colorType;
-    spec.bitDepth = bitDepth;
-    spec.rows = std::move(rows);
-    spec.palette = std::move(palette);
-    return spec;
+    PngContent layout;
+    layout.width = width;
+    layout.height = height;
+    layout.colorType = colorType;
+    layout.bitDepth = bitDepth;
+    layout.rows = std::move(rows);
+    layout.palette = std::move(palette);
+    return layout;
 }
 
-std::function<std::string()> png(PngSpec spec)
+std::function<std::string()> png(PngContent layout)
 {
-    return [spec] { return encodePng(spec); };
+    return [layout] { return encodePng(layout); };
 }
 
-std::function<std::string()> jpeg(JpegSpec spec)
+std::function<std::string()> jpeg(JpegContent layout)
 {
-    return [spec] { return encodeTestJpeg(spec); };
+    return [layout] { return encodeTestJpeg(layout); };
 }
 
 // Little-endian helpers for the BMP and TGA headers written below.
@@ -148,7 +148,7 @@ std::string tga(unsigned type, std::uint32_t width, std::uint32_t height, unsign
     out += '\0';  // no image id
     out += '\0';  // no colour map
     out += static_cast<char>(type);
-    out.append(5, '\0');  // colour map spec
+    out.append(5, '\0');  // colour map fields
     put16(out, 0);
     put16(out, 0);
     put16(out, width);
@@ -166,14 +166,14 @@ constexpr Rgba kGreen{0, 255, 0, 255};
 constexpr Rgba kBlue{0, 0, 255, 255};
 
 // 8 x 8 blocks of flat colour keep JPEG's losses small.
-JpegSpec flatJpeg(JpegStorage storage, const std::vector<std::uint8_t>& pixel)
+JpegContent flatJpeg(JpegStorage storage, const std::vector<std::uint8_t>& pixel)
 {
-    JpegSpec spec;
-    spec.width = 16;
-    spec.height = 8;
-    spec.storage = storage;
-    spec.samples = repeatPixel(16 * 8, pixel);
-    return spec;
+    JpegContent layout;
+    layout.width = 16;
+    layout.height = 8;
+    layout.storage = storage;
+    layout.samples = repeatPixel(16 * 8, pixel);
+    return layout;
 }
 
 std::vector<DecodeCase> decodeCases()
@@ -207,9 +207,9 @@ std::vector<DecodeCase> decodeCases()
     cases.push_back({"Grey4Png", png(pngOf(2, 1, 0, 4, {0xF5})), 2, 1, ImageColorModel::Gray, false,
                      {{0, 0, kWhite}, {1, 0, {0x55, 0x55, 0x55, 255}}}});
     {
-        PngSpec spec = pngOf(3, 1, 0, 8, {0, 100, 255});
-        spec.transparentGrey = 100;
-        cases.push_back({"Grey8PngWithTransparentLevel", png(spec), 3, 1, ImageColorModel::Gray, true,
+        PngContent layout = pngOf(3, 1, 0, 8, {0, 100, 255});
+        layout.transparentGrey = 100;
+        cases.push_back({"Grey8PngWithTransparentLevel", png(layout), 3, 1, ImageColorModel::Gray, true,
                          {{0, 0, kBlack}, {1, 0, {100, 100, 100, 0}}, {2, 0, kWhite}}});
     }
     cases.push_back({"Grey16Png", png(pngOf(2, 1, 0, 16, {0x80, 0x80, 0xFF, 0xFF})), 2, 1, ImageColorModel::Gray, false,
@@ -219,9 +219,9 @@ std::vector<DecodeCase> decodeCases()
     cases.push_back({"GreyAlpha16Png", png(pngOf(1, 1, 4, 16, {0x0A, 0x0A, 0xFF, 0xFF})), 1, 1, ImageColorModel::Gray,
                      true, {{0, 0, {10, 10, 10, 255}}}});
     {
-        PngSpec spec = pngOf(2, 1, 2, 8, {1, 2, 3, 4, 5, 6});
-        spec.transparentRgb = std::vector<std::uint16_t>{4, 5, 6};
-        cases.push_back({"Rgb8PngWithTransparentColour", png(spec), 2, 1, ImageColorModel::Rgb, true,
+        PngContent layout = pngOf(2, 1, 2, 8, {1, 2, 3, 4, 5, 6});
+        layout.transparentRgb = std::vector<std::uint16_t>{4, 5, 6};
+        cases.push_back({"Rgb8PngWithTransparentColour", png(layout), 2, 1, ImageColorModel::Rgb, true,
                          {{0, 0, {1, 2, 3, 255}}, {1, 0, {4, 5, 6, 0}}}});
     }
     cases.push_back({"Rgb16Png", png(pngOf(1, 1, 2, 16, {0x01, 0x01, 0x7F, 0x7F, 0xFE, 0xFE})), 1, 1,
@@ -232,13 +232,13 @@ std::vector<DecodeCase> decodeCases()
                      false, {{0, 0, {6, 5, 4, 255}}, {1, 0, {9, 8, 7, 255}}}});
     {
         // Adam7 spreads the pixels over seven passes.
-        PngSpec spec = pngOf(9, 9, 2, 8, {});
+        PngContent layout = pngOf(9, 9, 2, 8, {});
         for (std::uint32_t y = 0; y < 9; ++y)
             for (std::uint32_t x = 0; x < 9; ++x)
-                spec.rows.insert(spec.rows.end(), {static_cast<std::uint8_t>(x * 20), static_cast<std::uint8_t>(y * 20),
+                layout.rows.insert(layout.rows.end(), {static_cast<std::uint8_t>(x * 20), static_cast<std::uint8_t>(y * 20),
                                                    static_cast<std::uint8_t>(x + y)});
-        spec.interlaced = true;
-        cases.push_back({"InterlacedPng", png(spec), 9, 9, ImageColorModel::Rgb, false,
+        layout.interlaced = true;
+        cases.push_back({"InterlacedPng", png(layout), 9, 9, ImageColorModel::Rgb, false,
                          {{0, 0, {0, 0, 0, 255}}, {5, 3, {100, 60, 8, 255}}, {8, 8, {160, 160, 16, 255}}}});
     }
 
@@ -249,22 +249,22 @@ std::vector<DecodeCase> decodeCases()
                      false, {{3, 3, {10, 250, 128, 255}}}, 2});
     {
         // Without Adobe's segment CMYK is taken as written: 0 = no ink.
-        JpegSpec spec = flatJpeg(JpegStorage::Cmyk, {0, 255, 255, 0});
-        spec.adobeMarker = false;
-        cases.push_back({"PlainCmykJpeg", jpeg(spec), 16, 8, ImageColorModel::Cmyk, false, {{0, 0, kRed}}, 2});
+        JpegContent layout = flatJpeg(JpegStorage::Cmyk, {0, 255, 255, 0});
+        layout.adobeMarker = false;
+        cases.push_back({"PlainCmykJpeg", jpeg(layout), 16, 8, ImageColorModel::Cmyk, false, {{0, 0, kRed}}, 2});
     }
     // YCCK as Adobe writes it: inverted CMYK, here magenta.
     cases.push_back({"AdobeYcckJpeg", jpeg(flatJpeg(JpegStorage::Ycck, {255, 0, 255, 255})), 16, 8,
                      ImageColorModel::Cmyk, false, {{0, 0, {255, 0, 255, 255}}}, 3});
     {
-        JpegSpec spec = flatJpeg(JpegStorage::YCbCr, {0, 0, 255});
-        spec.progressive = true;
-        cases.push_back({"ProgressiveJpeg", jpeg(spec), 16, 8, ImageColorModel::Rgb, false, {{7, 7, kBlue}}, 3});
+        JpegContent layout = flatJpeg(JpegStorage::YCbCr, {0, 0, 255});
+        layout.progressive = true;
+        cases.push_back({"ProgressiveJpeg", jpeg(layout), 16, 8, ImageColorModel::Rgb, false, {{7, 7, kBlue}}, 3});
     }
     {
-        JpegSpec spec = flatJpeg(JpegStorage::Gray, {77});
-        spec.arithmetic = true;
-        cases.push_back({"ArithmeticJpeg", jpeg(spec), 16, 8, ImageColorModel::Gray, false,
+        JpegContent layout = flatJpeg(JpegStorage::Gray, {77});
+        layout.arithmetic = true;
+        cases.push_back({"ArithmeticJpeg", jpeg(layout), 16, 8, ImageColorModel::Gray, false,
                          {{0, 0, {77, 77, 77, 255}}}, 1});
     }
 
@@ -452,8 +452,8 @@ std::string pngWithOneRowOfFour()
 // A valid 1 x 1 grey PNG with another size written into its header.
 std::string pngWithSize(std::uint32_t width, std::uint32_t height)
 {
-    PngSpec spec = pngOf(1, 1, 0, 8, {0});
-    std::string file = encodePng(spec);
+    PngContent layout = pngOf(1, 1, 0, 8, {0});
+    std::string file = encodePng(layout);
     const auto putBe32 = [&file](std::size_t at, std::uint32_t v) {
         for (int i = 0; i < 4; ++i)
             file[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (24 - 8 * i)) & 0xFF);

@@ -42,47 +42,47 @@ void jpegError(j_common_ptr info)
 
 }  // namespace
 
-std::string encodePng(const PngSpec& spec)
+std::string encodePng(const PngContent& layout)
 {
     std::string out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
     png_infop info = png_create_info_struct(png);
     png_set_write_fn(png, &out, pngWrite, pngFlush);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, layout.width, layout.height, layout.bitDepth, layout.colorType,
+                 layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     std::vector<png_color> palette;
-    for (std::size_t i = 0; i + 2 < spec.palette.size(); i += 3)
-        palette.push_back({spec.palette[i], spec.palette[i + 1], spec.palette[i + 2]});
+    for (std::size_t i = 0; i + 2 < layout.palette.size(); i += 3)
+        palette.push_back({layout.palette[i], layout.palette[i + 1], layout.palette[i + 2]});
     if (!palette.empty())
         png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
     png_color_16 colour{};
-    if (!spec.paletteAlpha.empty())
-        png_set_tRNS(png, info, spec.paletteAlpha.data(), static_cast<int>(spec.paletteAlpha.size()), nullptr);
-    if (spec.transparentGrey) {
-        colour.gray = *spec.transparentGrey;
+    if (!layout.paletteAlpha.empty())
+        png_set_tRNS(png, info, layout.paletteAlpha.data(), static_cast<int>(layout.paletteAlpha.size()), nullptr);
+    if (layout.transparentGrey) {
+        colour.gray = *layout.transparentGrey;
         png_set_tRNS(png, info, nullptr, 0, &colour);
     }
-    if (spec.transparentRgb) {
-        colour.red = spec.transparentRgb->at(0);
-        colour.green = spec.transparentRgb->at(1);
-        colour.blue = spec.transparentRgb->at(2);
+    if (layout.transparentRgb) {
+        colour.red = layout.transparentRgb->at(0);
+        colour.green = layout.transparentRgb->at(1);
+        colour.blue = layout.transparentRgb->at(2);
         png_set_tRNS(png, info, nullptr, 0, &colour);
     }
     png_write_info(png, info);
     const std::size_t rowBytes = png_get_rowbytes(png, info);
-    if (spec.rows.size() != rowBytes * spec.height)
+    if (layout.rows.size() != rowBytes * layout.height)
         abortWriter("libpng", "row data of the wrong size");
     std::vector<png_bytep> rows;
-    for (std::uint32_t y = 0; y < spec.height; ++y)
-        rows.push_back(const_cast<png_bytep>(spec.rows.data() + y * rowBytes));
+    for (std::uint32_t y = 0; y < layout.height; ++y)
+        rows.push_back(const_cast<png_bytep>(layout.rows.data() + y * rowBytes));
     png_write_image(png, rows.data());
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return out;
 }
 
-std::string encodeTestJpeg(const JpegSpec& spec)
+std::string encodeTestJpeg(const JpegContent& layout)
 {
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
@@ -93,9 +93,9 @@ std::string encodeTestJpeg(const JpegSpec& spec)
     unsigned long size = 0;
     jpeg_mem_dest(&info, &buffer, &size);
 
-    info.image_width = spec.width;
-    info.image_height = spec.height;
-    switch (spec.storage) {
+    info.image_width = layout.width;
+    info.image_height = layout.height;
+    switch (layout.storage) {
     case JpegStorage::Gray:
         info.in_color_space = JCS_GRAYSCALE;
         info.input_components = 1;
@@ -112,22 +112,22 @@ std::string encodeTestJpeg(const JpegSpec& spec)
         break;
     }
     jpeg_set_defaults(&info);
-    if (spec.storage == JpegStorage::Rgb)
+    if (layout.storage == JpegStorage::Rgb)
         jpeg_set_colorspace(&info, JCS_RGB);
-    if (spec.storage == JpegStorage::Ycck)
+    if (layout.storage == JpegStorage::Ycck)
         jpeg_set_colorspace(&info, JCS_YCCK);
-    if (spec.storage == JpegStorage::Cmyk)
-        info.write_Adobe_marker = spec.adobeMarker ? TRUE : FALSE;
-    jpeg_set_quality(&info, spec.quality, TRUE);
-    if (spec.progressive)
+    if (layout.storage == JpegStorage::Cmyk)
+        info.write_Adobe_marker = layout.adobeMarker ? TRUE : FALSE;
+    jpeg_set_quality(&info, layout.quality, TRUE);
+    if (layout.progressive)
         jpeg_simple_progression(&info);
-    info.arith_code = spec.arithmetic ? TRUE : FALSE;
+    info.arith_code = layout.arithmetic ? TRUE : FALSE;
     jpeg_start_compress(&info, TRUE);
-    const std::size_t rowBytes = std::size_t{spec.width} * static_cast<std::size_t>(info.input_components);
-    if (spec.samples.size() != rowBytes * spec.height)
+    const std::size_t rowBytes = std::size_t{layout.width} * static_cast<std::size_t>(info.input_components);
+    if (layout.samples.size() != rowBytes * layout.height)
         abortWriter("libjpeg", "sample data of the wrong size");
     while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(spec.samples.data() + info.next_scanline * rowBytes);
+        JSAMPROW row = const_cast<JSAMPROW>(layout.samples.data() + info.next_scanline * rowBytes);
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);

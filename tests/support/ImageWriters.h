@@ -9,7 +9,7 @@
 // decoder is tested against files it did not write itself.
 namespace sidrel::test {
 
-struct PngSpec {
+struct PngContent {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     int colorType = 0;  // PNG_COLOR_TYPE_* value: 0 grey, 2 RGB, 3 palette, 4 grey+alpha, 6 RGBA
@@ -23,7 +23,7 @@ struct PngSpec {
     bool interlaced = false;
 };
 
-std::string encodePng(const PngSpec& spec);
+std::string encodePng(const PngContent& layout);
 
 enum class JpegStorage {
     Gray,   // 1 component
@@ -33,7 +33,7 @@ enum class JpegStorage {
     Ycck,   // 4 components given as CMYK, stored as YCCK (Adobe transform 2)
 };
 
-struct JpegSpec {
+struct JpegContent {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     JpegStorage storage = JpegStorage::YCbCr;
@@ -44,7 +44,7 @@ struct JpegSpec {
     int quality = 95;
 };
 
-std::string encodeTestJpeg(const JpegSpec& spec);
+std::string encodeTestJpeg(const JpegContent& layout);
 
 // `pixel` repeated: repeatPixel(2, {1, 2, 3}) gives the samples of two RGB pixels.
 std::vector<std::uint8_t> repeatPixel(std::size_t pixels, const std::vector<std::uint8_t>& pixel);
