@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sidrel: build, test and demo entry point.
 #   ./run.sh demo    build, then sign sample documents through the libraries
-#   ./run.sh test    build, then run every test through CTest
+#   ./run.sh test    build, run every test through CTest, then each fuzz target briefly
 #   ./run.sh build   build only
 #   ./run.sh bench   build, then run the benchmarks
 # On a fresh Debian 12 machine run as root: missing packages are installed.
@@ -10,6 +10,9 @@ cd "$(dirname "$0")"
 
 BUILD_DIR=${SIDREL_BUILD_DIR:-build}
 JOBS=${SIDREL_JOBS:-$(nproc)}
+# The libFuzzer build (clang) and how long `test` runs each fuzz target.
+FUZZ_BUILD_DIR=${SIDREL_FUZZ_BUILD_DIR:-build-fuzz}
+FUZZ_SECONDS=${SIDREL_FUZZ_SECONDS:-15}
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
@@ -53,6 +56,36 @@ configure_and_build() {
   cmake --build "$BUILD_DIR" -j "$JOBS"
 }
 
+# Builds every tests/fuzz/fuzz_<name>.cpp with clang and runs it for
+# FUZZ_SECONDS on a copy of its seed corpus plus its kept crashes. A crash
+# fails the run; its input is left in $FUZZ_BUILD_DIR/fuzz-runs/<name>/ to
+# be kept in tests/fuzz/regressions/<name>/ once the cause is fixed.
+run_fuzzers() {
+  CC=clang CXX=clang++ cmake -S . -B "$FUZZ_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DSIDREL_BUILD_FUZZERS=ON -DSIDREL_BUILD_TESTS=ON -DSIDREL_BUILD_UI=OFF -DSIDREL_BUILD_BENCH=OFF >/dev/null
+  cmake --build "$FUZZ_BUILD_DIR" --target fuzzers -j "$JOBS"
+  local source fuzzer name run
+  for source in tests/fuzz/fuzz_*.cpp; do
+    name=$(basename "$source" .cpp)
+    fuzzer="$FUZZ_BUILD_DIR/bin/$name"
+    name=${name#fuzz_}
+    run="$FUZZ_BUILD_DIR/fuzz-runs/$name"
+    rm -rf "$run"
+    mkdir -p "$run/corpus" "$run/crashes"
+    if [[ -d tests/fuzz/corpus/$name ]]; then cp -R "tests/fuzz/corpus/$name/." "$run/corpus/"; fi
+    local inputs=("$run/corpus")
+    if [[ -d tests/fuzz/regressions/$name ]]; then inputs+=("tests/fuzz/regressions/$name"); fi
+    echo "== fuzz_$name for ${FUZZ_SECONDS}s"
+    if ! "$fuzzer" -max_total_time="$FUZZ_SECONDS" -timeout=60 -rss_limit_mb=2560 -print_final_stats=1 \
+        -artifact_prefix="$run/crashes/" "${inputs[@]}" >"$run/log" 2>&1; then
+      tail -n 60 "$run/log" >&2
+      echo "fuzz_$name failed; its input is in $run/crashes/" >&2
+      return 1
+    fi
+    grep -E '^stat::number_of_executed_units' "$run/log" || true
+  done
+}
+
 case "${1:-}" in
   build)
     install_packages
@@ -62,6 +95,7 @@ case "${1:-}" in
     install_packages
     configure_and_build
     ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 600
+    run_fuzzers
     ;;
   demo)
     install_packages
