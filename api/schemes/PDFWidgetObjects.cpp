@@ -1,19 +1,12 @@
 #include "schemes/PDFWidget.h"
 
 #include "base/Error.h"
+#include "imaging/ImageDecoder.h"
+#include "pdf/PDFWidgetBuilder.h"
 #include "schemes/FontMetrics.h"
+#include "schemes/ImageMetrics.h"
 
 namespace sidrel {
-
-void PDFWidget::AddBackground(const std::optional<std::string>&)
-{
-    throw NotSupportedError("Backgrounds cannot be added yet.");
-}
-
-void PDFWidget::AddImage(const std::optional<std::string>&)
-{
-    throw NotSupportedError("Images cannot be added yet.");
-}
 
 namespace {
 
@@ -31,7 +24,60 @@ std::vector<T> lengthenedCopy(const std::optional<std::vector<T>>& array)
     return copy;
 }
 
+ImageMetrics readImageMetrics(const std::optional<std::string>& text)
+{
+    ImageMetrics metrics = ImageMetrics::Deserialize(text.value_or(std::string()));
+    if (!metrics.ImageFileName || metrics.ImageFileName->empty())
+        throw ArgumentError("The image metrics name no image file (ImageFileName).");
+    return metrics;
+}
+
+bool namesMask(const ImageMetrics& metrics)
+{
+    return metrics.MaskFileName && !metrics.MaskFileName->empty();
+}
+
+// The mask of the pixels of the metrics' transparent colour, from the mask file.
+PDFImage maskFrom(const ImageMetrics& metrics)
+{
+    if (!metrics.TransparentColor)
+        throw ArgumentError("The image metrics name a mask file but no TransparentColor.");
+    const ImageMetrics::ColorType& color = *metrics.TransparentColor;
+    for (const std::int32_t component : {color.R, color.G, color.B})
+        if (component < 0 || component > 255)
+            throw ArgumentError("The transparent colour component " + std::to_string(component) +
+                                          " lies outside 0 to 255.");
+    const DecodedImage mask = decodeImageFile(*metrics.MaskFileName);
+    return PDFWidgetBuilder::CreateImageMask(&mask, metrics.MaskInverted,
+                                             RgbColor{static_cast<std::uint8_t>(color.R),
+                                                      static_cast<std::uint8_t>(color.G),
+                                                      static_cast<std::uint8_t>(color.B)});
+}
+
 }  // namespace
+
+void PDFWidget::AddBackground(const std::optional<std::string>& imageMetrics)
+{
+    const ImageMetrics metrics = readImageMetrics(imageMetrics);
+    const DecodedImage image = decodeImageFile(*metrics.ImageFileName);
+    Background.reset(std::make_unique<PDFImage>(PDFWidgetBuilder::CreateImage(&image)));
+    BackgroundStyle = PDFWidgetBackgroudStyle::Custom;
+    // A failing mask leaves the new background in place, without a mask.
+    if (namesMask(metrics))
+        Background->MaskImage.emplace(maskFrom(metrics));
+}
+
+void PDFWidget::AddImage(const std::optional<std::string>& imageMetrics)
+{
+    const ImageMetrics metrics = readImageMetrics(imageMetrics);
+    const DecodedImage image = decodeImageFile(*metrics.ImageFileName);
+    PDFImageExtended placed = PDFWidgetBuilder::CreateImageExtended(&image, 0, 0);
+    if (namesMask(metrics))
+        placed.MaskImage.emplace(maskFrom(metrics));
+    std::vector<PDFImageExtended> images = lengthenedCopy(Image);
+    images.back() = std::move(placed);
+    Image = std::move(images);
+}
 
 void PDFWidget::AddFont(const std::optional<std::string>& fontMetrics)
 {
