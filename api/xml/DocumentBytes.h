@@ -1,0 +1,25 @@
+#pragma once
+
+#include "xml/LibXml.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace sidrel::libxml {
+
+// Parses a whole document from its bytes with the safe options, keeping
+// every white-space text node, comment and processing instruction. The
+// encoding comes from the byte-order mark or the declaration (UTF-8 when
+// neither says). Throws XmlFormatError for text that is not well formed.
+Doc readDocument(std::string_view bytes);
+
+// The whole document as bytes in the encoding its declaration named when it
+// was read (UTF-8 when it named none), with an XML declaration, without
+// reformatting. No byte-order mark is written except for UTF-16, which XML
+// requires to begin with one. Characters the encoding cannot hold become
+// character references. `expectedSize` only reserves room for the result.
+// Throws kit::ESecureBlackboxError when writing fails.
+std::string writeDocument(xmlDoc* document, std::size_t expectedSize = 0);
+
+}  // namespace sidrel::libxml
