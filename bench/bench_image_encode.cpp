@@ -6,11 +6,14 @@
 #include "imaging/ImageDecoder.h"
 #include "imaging/JpegEncoder.h"
 #include "imaging/TransparencyMask.h"
+#include "schemes/PDFWidget.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -109,6 +112,26 @@ void bareLibjpegEncode(const std::uint8_t* rgba)
     std::free(buffer);
 }
 
+// What a host's DodajObiektDoParametrow(PDFWidgetTlo, ...) does: read the
+// metrics, decode the background file and the mask file, encode, mask.
+void BM_AddBackgroundWithMaskFile(benchmark::State& state)
+{
+    const auto file = std::filesystem::temp_directory_path() / "sidrel-bench-background.png";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(pngFile().data()), static_cast<std::streamsize>(pngFile().size()));
+    }
+    const std::string metrics = "<ImageMetrics><ImageFileName>" + file.string() + "</ImageFileName><MaskFileName>" +
+                                file.string() +
+                                "</MaskFileName><TransparentColor><R>255</R><G>255</G><B>255</B></TransparentColor>"
+                                "</ImageMetrics>";
+    sidrel::PDFWidget widget;
+    for (auto _ : state)
+        widget.AddBackground(metrics);
+    std::filesystem::remove(file);
+}
+BENCHMARK(BM_AddBackgroundWithMaskFile)->Unit(benchmark::kMillisecond);
+
 void BM_BareLibjpegEncode(benchmark::State& state)
 {
     const sidrel::DecodedImage image = sidrel::decodeImage(pngFile());
@@ -194,6 +217,10 @@ int main(int argc, char** argv)
     ratio("BM_DecodeEncodeAndMask", "BM_BareLibpngDecodeAndLibjpegEncode",
           "decode + encode + mask / bare libpng decode + libjpeg encode");
     ratio("BM_StepEncode", "BM_BareLibjpegEncode", "encode alone / bare libjpeg encode");
+    ratio("BM_AddBackgroundWithMaskFile", "BM_BareLibjpegEncode",
+          "AddBackground with a mask file / bare libjpeg encode (target <= 1.50)");
+    ratio("BM_AddBackgroundWithMaskFile", "BM_BareLibpngDecodeAndLibjpegEncode",
+          "AddBackground with a mask file / bare libpng decode + libjpeg encode");
     benchmark::Shutdown();
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "schemes/PDFWidget.h"
 
 #include "base/Error.h"
+#include "base/PathExtension.h"
 #include "imaging/ImageDecoder.h"
 #include "pdf/PDFWidgetBuilder.h"
 #include "schemes/FontMetrics.h"
@@ -37,8 +38,10 @@ bool namesMask(const ImageMetrics& metrics)
     return metrics.MaskFileName && !metrics.MaskFileName->empty();
 }
 
-// The mask of the pixels of the metrics' transparent colour, from the mask file.
-PDFImage maskFrom(const ImageMetrics& metrics)
+// The mask of the pixels of the metrics' transparent colour, from the mask
+// file. Hosts often make one colour of the image itself transparent: then
+// the image already decoded serves as the mask source.
+PDFImage maskFrom(const ImageMetrics& metrics, const DecodedImage& image)
 {
     if (!metrics.TransparentColor)
         throw ArgumentError("The image metrics name a mask file but no TransparentColor.");
@@ -47,11 +50,12 @@ PDFImage maskFrom(const ImageMetrics& metrics)
         if (component < 0 || component > 255)
             throw ArgumentError("The transparent colour component " + std::to_string(component) +
                                           " lies outside 0 to 255.");
+    const RgbColor transparent{static_cast<std::uint8_t>(color.R), static_cast<std::uint8_t>(color.G),
+                               static_cast<std::uint8_t>(color.B)};
+    if (PathExtension::Compare(*metrics.MaskFileName, *metrics.ImageFileName))
+        return PDFWidgetBuilder::CreateImageMask(&image, metrics.MaskInverted, transparent);
     const DecodedImage mask = decodeImageFile(*metrics.MaskFileName);
-    return PDFWidgetBuilder::CreateImageMask(&mask, metrics.MaskInverted,
-                                             RgbColor{static_cast<std::uint8_t>(color.R),
-                                                      static_cast<std::uint8_t>(color.G),
-                                                      static_cast<std::uint8_t>(color.B)});
+    return PDFWidgetBuilder::CreateImageMask(&mask, metrics.MaskInverted, transparent);
 }
 
 }  // namespace
@@ -64,7 +68,7 @@ void PDFWidget::AddBackground(const std::optional<std::string>& imageMetrics)
     BackgroundStyle = PDFWidgetBackgroudStyle::Custom;
     // A failing mask leaves the new background in place, without a mask.
     if (namesMask(metrics))
-        Background->MaskImage.emplace(maskFrom(metrics));
+        Background->MaskImage.emplace(maskFrom(metrics, image));
 }
 
 void PDFWidget::AddImage(const std::optional<std::string>& imageMetrics)
@@ -73,7 +77,7 @@ void PDFWidget::AddImage(const std::optional<std::string>& imageMetrics)
     const DecodedImage image = decodeImageFile(*metrics.ImageFileName);
     PDFImageExtended placed = PDFWidgetBuilder::CreateImageExtended(&image, 0, 0);
     if (namesMask(metrics))
-        placed.MaskImage.emplace(maskFrom(metrics));
+        placed.MaskImage.emplace(maskFrom(metrics, image));
     std::vector<PDFImageExtended> images = lengthenedCopy(Image);
     images.back() = std::move(placed);
     Image = std::move(images);
