@@ -152,7 +152,7 @@ TEST_F(HttpClientTest, TrustsTheExtraCasOnlyThroughTheEnvironment)
 {
     test::HttpsTestServer server(pki_->good, [](const ReceivedRequest&) { return hello(); });
     {
-        test::ScopedEnvironment noExtraCas("SIDREL_CA_FILE", "");
+        test::ScopedEnvironment noExtraCas("SIDREL_CA_FILE", std::nullopt);
         EXPECT_THROW(fetch(get(server.origin() + "/")), HttpError);
     }
     {

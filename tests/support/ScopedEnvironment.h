@@ -5,11 +5,11 @@
 
 namespace sidrel::test {
 
-// Sets an environment variable for the lifetime of the object and then
-// restores what was there before.
+// Sets (or, given no value, removes) an environment variable for the
+// lifetime of the object and then restores what was there before.
 class ScopedEnvironment {
 public:
-    ScopedEnvironment(std::string name, const std::string& value);
+    ScopedEnvironment(std::string name, const std::optional<std::string>& value);
     ~ScopedEnvironment();
     ScopedEnvironment(const ScopedEnvironment&) = delete;
     ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
