@@ -68,8 +68,6 @@ public:
     // into the output, which is marked as kept on success.
     bool ReceiveFile();
 
-    const ServiceAddresses& addresses() const noexcept { return addresses_; }
-
 private:
     struct Reply {
         HttpReply head;

@@ -153,30 +153,31 @@ TEST_F(ServiceClientTest, StartsWithNoSessionAndTheDefaultSettings)
     EXPECT_TRUE(service_.requests().empty());
 }
 
-TEST_F(ServiceClientTest, TalksToTheGovernmentPortalUnlessTheEnvironmentSaysOtherwise)
+TEST(ServiceAddressesTest, GovernmentPortalUnlessTheEnvironmentNamesAnotherOrigin)
 {
     {
         test::ScopedEnvironment unset("SIDREL_TP_SERVICE_HOST", std::nullopt);
-        const ServiceClient real(kDocument, attachmentName_, output_);
-        EXPECT_EQ(real.addresses().InitializeUrl,
+        const ServiceAddresses real = ServiceAddresses::fromEnvironment();
+        EXPECT_EQ(real.InitializeUrl,
                   "https://www.gov.pl/praca-i-biznes/podpisz-dokument-elektronicznie-wykorzystaj-podpis-zaufany/"
                   "usluga-online/signer/upload?xFormsAppName=SIGNER&xFormsOrigin=EXTERNAL");
-        EXPECT_EQ(real.addresses().UploadFileUrl, "https://www.gov.pl/nforms/rest/signer/file");
-        EXPECT_EQ(real.addresses().ValidateFileUrl, "https://www.gov.pl/nforms/rest/signer/file/validateDocument");
-        EXPECT_EQ(real.addresses().ValidateSignedFileUrl,
-                  "https://www.gov.pl/nforms/rest/signer/file/validateSignedDocument");
-        EXPECT_EQ(real.addresses().GetFileAddressUrl, "https://www.gov.pl/nforms/rest/signer/file/random");
-        EXPECT_EQ(real.addresses().FormsAppSignerPageUrl, "https://www.gov.pl/nforms/signer/upload?xFormsAppName=SIGNER");
-        EXPECT_EQ(real.addresses().DownloadFilePageUrl, "https://www.gov.pl/uslugi/signer/download");
+        EXPECT_EQ(real.UploadFileUrl, "https://www.gov.pl/nforms/rest/signer/file");
+        EXPECT_EQ(real.ValidateFileUrl, "https://www.gov.pl/nforms/rest/signer/file/validateDocument");
+        EXPECT_EQ(real.ValidateSignedFileUrl, "https://www.gov.pl/nforms/rest/signer/file/validateSignedDocument");
+        EXPECT_EQ(real.GetFileAddressUrl, "https://www.gov.pl/nforms/rest/signer/file/random");
+        EXPECT_EQ(real.FormsAppSignerPageUrl, "https://www.gov.pl/nforms/signer/upload?xFormsAppName=SIGNER");
+        EXPECT_EQ(real.DownloadFilePageUrl, "https://www.gov.pl/uslugi/signer/download");
     }
     {
         test::ScopedEnvironment staging("SIDREL_TP_SERVICE_HOST", "https://staging.example:8443/");
-        EXPECT_EQ(ServiceClient(kDocument, attachmentName_, output_).addresses().UploadFileUrl,
+        EXPECT_EQ(ServiceAddresses::fromEnvironment().UploadFileUrl,
                   "https://staging.example:8443/nforms/rest/signer/file");
     }
     for (const char* wrong : {"http://www.gov.pl", "https://www.gov.pl/nforms", "www.gov.pl", "https://a?b=1"}) {
         test::ScopedEnvironment bad("SIDREL_TP_SERVICE_HOST", wrong);
-        EXPECT_THROW(ServiceClient(kDocument, attachmentName_, output_), UriFormatError) << wrong;
+        EXPECT_THROW(ServiceAddresses::fromEnvironment(), UriFormatError) << wrong;
+        test::MemoryDownloadSink output;
+        EXPECT_THROW(ServiceClient(kDocument, "a.xml", output), UriFormatError) << wrong;
     }
 }
 
@@ -447,6 +448,21 @@ TEST_F(ServiceClientTest, DownloadAddressMustBeAbsolute)
     EXPECT_EQ(client().ReceiveFileMessage(), "");
     EXPECT_EQ(service_.requests().size(), 5u);
     EXPECT_FALSE(output_.kept);
+}
+
+TEST_F(ServiceClientTest, DownloadAddressIsFetchedOverHttpOrHttpsOnly)
+{
+    const std::string port = std::to_string(service_.server().port());
+    for (const std::string& address : {std::string("file://localhost/etc/passwd"), "ftp://127.0.0.1:" + port + "/podpisany.xml",
+                                      "gopher://127.0.0.1:" + port + "/podpisany.xml"}) {
+        client_.reset();
+        service_.server().clearRequests();
+        service_.reply(Stub::kAddressPath, ScriptedReply::json(R"({"random":")" + address + R"("})"));
+        EXPECT_ANY_THROW(run(Call::ReceiveFile)) << address;
+        EXPECT_EQ(service_.requests().size(), 5u) << address;
+        EXPECT_EQ(output_.content, "");
+        EXPECT_FALSE(output_.kept);
+    }
 }
 
 TEST_F(ServiceClientTest, DownloadAddressMayNameAnotherHost)
