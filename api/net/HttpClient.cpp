@@ -117,11 +117,16 @@ std::size_t onBody(char* buffer, std::size_t size, std::size_t count, void* data
     }
 }
 
+// What the TLS set-up of one connection needs.
+struct CertificateHook {
+    const ServerCertificateValidation& validation;
+    ServerCertificateValidation::Outcome& outcome;
+};
+
 CURLcode onSslContext(CURL*, void* context, void* data)
 {
-    auto& [validation, outcome] =
-        *static_cast<std::pair<const ServerCertificateValidation*, ServerCertificateValidation::Outcome*>*>(data);
-    validation->install(static_cast<SSL_CTX*>(context), *outcome);
+    const auto& hook = *static_cast<CertificateHook*>(data);
+    hook.validation.install(static_cast<SSL_CTX*>(context), hook.outcome);
     return CURLE_OK;
 }
 
@@ -169,8 +174,7 @@ HttpReply exchangeOnce(const HttpRequest& request, const Uri& uri, const std::st
         throw std::bad_alloc();
     CURL* handle = easy.get();
     char errorText[CURL_ERROR_SIZE] = {};
-    std::pair<const ServerCertificateValidation*, ServerCertificateValidation::Outcome*> sslData{
-        &certificates, &exchange.certificate};
+    CertificateHook certificateHook{certificates, exchange.certificate};
 
     set(handle, CURLOPT_ERRORBUFFER, errorText);
     set(handle, CURLOPT_URL, uri.text().c_str());
@@ -180,13 +184,15 @@ HttpReply exchangeOnce(const HttpRequest& request, const Uri& uri, const std::st
     set(handle, CURLOPT_FORBID_REUSE, 1L);
     set(handle, CURLOPT_FRESH_CONNECT, 1L);
     set(handle, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    // libcurl leaves the process's signal handling alone; its sockets use MSG_NOSIGNAL.
+    set(handle, CURLOPT_NOSIGNAL, 1L);
     set(handle, CURLOPT_USERAGENT, request.userAgent.c_str());
     // Our verification callback does the whole check (see ServerCertificateValidation).
     set(handle, CURLOPT_SSL_VERIFYPEER, 0L);
     set(handle, CURLOPT_SSL_VERIFYHOST, 0L);
     set(handle, CURLOPT_SSL_SESSIONID_CACHE, 0L);
     set(handle, CURLOPT_SSL_CTX_FUNCTION, onSslContext);
-    set(handle, CURLOPT_SSL_CTX_DATA, static_cast<void*>(&sslData));
+    set(handle, CURLOPT_SSL_CTX_DATA, static_cast<void*>(&certificateHook));
     set(handle, CURLOPT_HEADERFUNCTION, onHeader);
     set(handle, CURLOPT_HEADERDATA, static_cast<void*>(&exchange));
     set(handle, CURLOPT_WRITEFUNCTION, onBody);

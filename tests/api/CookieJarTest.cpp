@@ -25,6 +25,8 @@ struct SetCookieCase {
     const char* origin;
     const char* setCookie;
     std::vector<std::pair<const char*, const char*>> expected;  // target, Cookie header
+
+    friend std::ostream& operator<<(std::ostream& out, const SetCookieCase& c) { return out << c.name; }
 };
 
 class SetCookieTest : public ::testing::TestWithParam<SetCookieCase> {};

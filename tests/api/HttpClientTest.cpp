@@ -93,6 +93,8 @@ struct CertificateCase {
     const char* host;
     // "" when the certificate passes.
     const char* failure;
+
+    friend std::ostream& operator<<(std::ostream& out, const CertificateCase& c) { return out << c.name; }
 };
 
 class ServerCertificateTest : public HttpClientTest, public ::testing::WithParamInterface<CertificateCase> {};
@@ -251,6 +253,19 @@ TEST_F(HttpClientTest, TimeOutCoversTheUpload)
     const auto start = std::chrono::steady_clock::now();
     EXPECT_THROW(fetch(request), HttpError);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+}
+
+TEST_F(HttpClientTest, AServerThatHangsUpDuringTheUploadIsANetworkFailure)
+{
+    test::HttpsTestServer server(pki_->good, [](const ReceivedRequest&) { return ScriptedReply::withStatus(200); });
+    server.setBodyCutOff(1000);
+    const std::string document(64 << 20, 'x');
+    HttpRequest request = get(server.origin() + "/");
+    request.method = "POST";
+    request.body = document;
+    request.contentType = "application/octet-stream";
+    // Whatever the exact error, the process lives on: no SIGPIPE.
+    EXPECT_THROW(fetch(request), HttpError);
 }
 
 TEST_F(HttpClientTest, ABodySlowerThanTheTimeOutStillArrivesWhole)

@@ -235,6 +235,8 @@ struct StatusCase {
     Call call;
     std::size_t requests;
     const char* message;
+
+    friend std::ostream& operator<<(std::ostream& out, const StatusCase& c) { return out << c.name; }
 };
 
 class RefusedStatusTest : public ServiceClientTest, public ::testing::WithParamInterface<StatusCase> {};
@@ -292,6 +294,8 @@ struct FailureCase {
     const char* name;
     const char* path;
     Call call;
+
+    friend std::ostream& operator<<(std::ostream& out, const FailureCase& c) { return out << c.name; }
 };
 
 class NetworkFailureTest : public ServiceClientTest, public ::testing::WithParamInterface<FailureCase> {};
@@ -332,6 +336,8 @@ struct ReplyCase {
     Call call;
     bool accepted;
     const char* message;
+
+    friend std::ostream& operator<<(std::ostream& out, const ReplyCase& c) { return out << c.name; }
 };
 
 class JsonReplyTest : public ServiceClientTest, public ::testing::WithParamInterface<ReplyCase> {};

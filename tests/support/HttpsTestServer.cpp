@@ -206,6 +206,12 @@ void HttpsTestServer::setDelayBeforeBody(std::chrono::milliseconds delay)
     delayBeforeBody_ = delay;
 }
 
+void HttpsTestServer::setBodyCutOff(std::size_t bytes)
+{
+    std::lock_guard lock(mutex_);
+    bodyCutOff_ = bytes;
+}
+
 bool HttpsTestServer::pause(std::chrono::milliseconds duration) const
 {
     if (duration.count() <= 0)
@@ -279,14 +285,16 @@ void HttpsTestServer::serve(int socket)
     }
 
     std::chrono::milliseconds delayBeforeBody;
+    std::size_t bodyCutOff;
     {
         std::lock_guard lock(mutex_);
         delayBeforeBody = delayBeforeBody_;
+        bodyCutOff = bodyCutOff_;
     }
     if (const auto length = request.header("Content-Length")) {
         if (!pause(delayBeforeBody))
             return;
-        const std::size_t expected = std::stoul(*length);
+        const std::size_t expected = std::min<std::size_t>(std::stoul(*length), bodyCutOff);
         request.body = received.substr(headEnd + 4);
         while (request.body.size() < expected) {
             const int count = SSL_read(ssl.get(), buffer, sizeof buffer);

@@ -80,6 +80,9 @@ public:
 
     // Before reading a request body, wait this long (a server slow to take an upload).
     void setDelayBeforeBody(std::chrono::milliseconds delay);
+    // Read no more than this much of a request body, then answer and hang
+    // up (a server that refuses an upload half-way).
+    void setBodyCutOff(std::size_t bytes);
 
 private:
     void run();
@@ -97,6 +100,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<ReceivedRequest> requests_;
     std::chrono::milliseconds delayBeforeBody_{0};
+    std::size_t bodyCutOff_ = static_cast<std::size_t>(-1);
     std::thread thread_;
 };
 
