@@ -165,16 +165,18 @@ HttpReply exchangeOnce(const HttpRequest& request, const Uri& uri, const std::st
                        CookieJar* cookies, SteadyClock::time_point deadline,
                        const ServerCertificateValidation& certificates)
 {
+    // Everything libcurl points to is declared before the handles, so it outlives them.
     Exchange exchange{request, {}, false, false, {}, nullptr, {}};
     exchange.certificate.host = uri.host();
+    CertificateHook certificateHook{certificates, exchange.certificate};
+    char errorText[CURL_ERROR_SIZE] = {};
+    curl::List headers;
 
     curl::Easy easy(curl_easy_init());
     curl::Multi multi(curl_multi_init());
     if (!easy || !multi)
         throw std::bad_alloc();
     CURL* handle = easy.get();
-    char errorText[CURL_ERROR_SIZE] = {};
-    CertificateHook certificateHook{certificates, exchange.certificate};
 
     set(handle, CURLOPT_ERRORBUFFER, errorText);
     set(handle, CURLOPT_URL, uri.text().c_str());
@@ -198,7 +200,6 @@ HttpReply exchangeOnce(const HttpRequest& request, const Uri& uri, const std::st
     set(handle, CURLOPT_WRITEFUNCTION, onBody);
     set(handle, CURLOPT_WRITEDATA, static_cast<void*>(&exchange));
 
-    curl::List headers;
     append(headers, "Accept: " + request.accept);
     if (!request.referer.empty())
         append(headers, "Referer: " + request.referer);

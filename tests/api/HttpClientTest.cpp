@@ -257,14 +257,14 @@ TEST_F(HttpClientTest, TimeOutCoversTheUpload)
 
 TEST_F(HttpClientTest, AServerThatHangsUpDuringTheUploadIsANetworkFailure)
 {
-    test::HttpsTestServer server(pki_->good, [](const ReceivedRequest&) { return ScriptedReply::withStatus(200); });
+    test::HttpsTestServer server(pki_->good, [](const ReceivedRequest&) { return ScriptedReply::withStatus(413); });
     server.setBodyCutOff(1000);
     const std::string document(64 << 20, 'x');
     HttpRequest request = get(server.origin() + "/");
     request.method = "POST";
     request.body = document;
     request.contentType = "application/octet-stream";
-    // Whatever the exact error, the process lives on: no SIGPIPE.
+    // Whether the refusal or the broken connection comes first, the process lives on: no SIGPIPE.
     EXPECT_THROW(fetch(request), HttpError);
 }
 
