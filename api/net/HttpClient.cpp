@@ -1,0 +1,313 @@
+#include "net/HttpClient.h"
+
+#include "base/Error.h"
+#include "net/CurlHandles.h"
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+
+namespace sidrel {
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+bool isRedirect(long status)
+{
+    return status == 300 || status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+std::string_view trim(std::string_view text)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// One exchange of a request and its reply, shared with libcurl's callbacks.
+struct Exchange {
+    const HttpRequest& request;
+    HttpReply reply;
+    // The final reply's headers are in (interim 1xx replies do not count).
+    bool headersComplete = false;
+    // We ended the transfer after the headers, on purpose.
+    bool stoppedAfterHeaders = false;
+    HttpRequest::BodyReceiver receiver;
+    std::exception_ptr failure;
+    ServerCertificateValidation::Outcome certificate;
+};
+
+void startReply(Exchange& exchange, std::string_view statusLine)
+{
+    // "HTTP/1.1 204 No Content"
+    exchange.reply.headers.clear();
+    exchange.reply.reasonPhrase.clear();
+    exchange.reply.status = 0;
+    const std::size_t space = statusLine.find(' ');
+    if (space == std::string_view::npos)
+        return;
+    const std::string_view rest = statusLine.substr(space + 1);
+    long status = 0;
+    std::size_t digits = 0;
+    while (digits < rest.size() && digits < 3 && rest[digits] >= '0' && rest[digits] <= '9')
+        status = status * 10 + (rest[digits++] - '0');
+    exchange.reply.status = status;
+    if (digits < rest.size() && rest[digits] == ' ')
+        exchange.reply.reasonPhrase = rest.substr(digits + 1);
+}
+
+// Decides, once the final headers are in, whether the body is read.
+bool acceptBody(Exchange& exchange)
+{
+    const HttpReply& reply = exchange.reply;
+    if ((isRedirect(reply.status) && reply.header("Location")) || reply.status >= 400)
+        return false;
+    if (exchange.request.bodyFor)
+        exchange.receiver = exchange.request.bodyFor(reply);
+    return static_cast<bool>(exchange.receiver);
+}
+
+std::size_t onHeader(char* buffer, std::size_t size, std::size_t count, void* data)
+{
+    auto& exchange = *static_cast<Exchange*>(data);
+    const std::size_t length = size * count;
+    try {
+        std::string_view line(buffer, length);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.remove_suffix(1);
+        if (line.starts_with("HTTP/")) {
+            startReply(exchange, line);
+        } else if (line.empty()) {
+            if (exchange.reply.status >= 200) {
+                exchange.headersComplete = true;
+                if (!acceptBody(exchange)) {
+                    exchange.stoppedAfterHeaders = true;
+                    return 0;
+                }
+            }
+        } else if ((line.front() == ' ' || line.front() == '\t') && !exchange.reply.headers.empty()) {
+            auto& value = exchange.reply.headers.back().second;
+            value += ' ';
+            value += trim(line);
+        } else if (const std::size_t colon = line.find(':'); colon != std::string_view::npos) {
+            exchange.reply.headers.emplace_back(std::string(trim(line.substr(0, colon))),
+                                                std::string(trim(line.substr(colon + 1))));
+        }
+        return length;
+    } catch (...) {
+        exchange.failure = std::current_exception();
+        return 0;
+    }
+}
+
+std::size_t onBody(char* buffer, std::size_t size, std::size_t count, void* data)
+{
+    auto& exchange = *static_cast<Exchange*>(data);
+    const std::size_t length = size * count;
+    try {
+        if (exchange.receiver)
+            exchange.receiver(std::string_view(buffer, length));
+        return length;
+    } catch (...) {
+        exchange.failure = std::current_exception();
+        return 0;
+    }
+}
+
+// What the TLS set-up of one connection needs.
+struct CertificateHook {
+    const ServerCertificateValidation& validation;
+    ServerCertificateValidation::Outcome& outcome;
+};
+
+CURLcode onSslContext(CURL*, void* context, void* data)
+{
+    const auto& hook = *static_cast<CertificateHook*>(data);
+    hook.validation.install(static_cast<SSL_CTX*>(context), hook.outcome);
+    return CURLE_OK;
+}
+
+template <class T>
+void set(CURL* handle, CURLoption option, T value)
+{
+    if (const CURLcode code = curl_easy_setopt(handle, option, value); code != CURLE_OK)
+        throw HttpError(std::string("Nie można przygotować żądania HTTP: ") + curl_easy_strerror(code));
+}
+
+void append(curl::List& list, const std::string& line)
+{
+    curl_slist* extended = curl_slist_append(list.get(), line.c_str());
+    if (!extended)
+        throw std::bad_alloc();
+    list.release();
+    list.reset(extended);
+}
+
+std::string transportFailureText(CURLcode code, const Uri& uri, const char* detail)
+{
+    const std::string reason = *detail ? detail : curl_easy_strerror(code);
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return "Nie można rozpoznać nazwy zdalnej: '" + uri.host() + "' (" + reason + ").";
+    case CURLE_COULDNT_CONNECT:
+        return "Nie można połączyć się z serwerem zdalnym " + uri.host() + " (" + reason + ").";
+    default:
+        return "Połączenie z serwerem zdalnym " + uri.host() + " nie powiodło się (" + reason + ").";
+    }
+}
+
+// Runs one exchange: one connection, one request, one final reply.
+HttpReply exchangeOnce(const HttpRequest& request, const Uri& uri, const std::string& method, std::string_view body,
+                       CookieJar* cookies, SteadyClock::time_point deadline,
+                       const ServerCertificateValidation& certificates)
+{
+    // Everything libcurl points to is declared before the handles, so it outlives them.
+    Exchange exchange{request, {}, false, false, {}, nullptr, {}};
+    exchange.certificate.host = uri.host();
+    CertificateHook certificateHook{certificates, exchange.certificate};
+    char errorText[CURL_ERROR_SIZE] = {};
+    curl::List headers;
+
+    curl::Easy easy(curl_easy_init());
+    curl::Multi multi(curl_multi_init());
+    if (!easy || !multi)
+        throw std::bad_alloc();
+    CURL* handle = easy.get();
+
+    set(handle, CURLOPT_ERRORBUFFER, errorText);
+    set(handle, CURLOPT_URL, uri.text().c_str());
+    set(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    set(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    set(handle, CURLOPT_FOLLOWLOCATION, 0L);
+    set(handle, CURLOPT_FORBID_REUSE, 1L);
+    set(handle, CURLOPT_FRESH_CONNECT, 1L);
+    set(handle, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    // libcurl leaves the process's signal handling alone; its sockets use MSG_NOSIGNAL.
+    set(handle, CURLOPT_NOSIGNAL, 1L);
+    set(handle, CURLOPT_USERAGENT, request.userAgent.c_str());
+    // Our verification callback does the whole check (see ServerCertificateValidation).
+    set(handle, CURLOPT_SSL_VERIFYPEER, 0L);
+    set(handle, CURLOPT_SSL_VERIFYHOST, 0L);
+    set(handle, CURLOPT_SSL_SESSIONID_CACHE, 0L);
+    set(handle, CURLOPT_SSL_CTX_FUNCTION, onSslContext);
+    set(handle, CURLOPT_SSL_CTX_DATA, static_cast<void*>(&certificateHook));
+    set(handle, CURLOPT_HEADERFUNCTION, onHeader);
+    set(handle, CURLOPT_HEADERDATA, static_cast<void*>(&exchange));
+    set(handle, CURLOPT_WRITEFUNCTION, onBody);
+    set(handle, CURLOPT_WRITEDATA, static_cast<void*>(&exchange));
+
+    append(headers, "Accept: " + request.accept);
+    if (!request.referer.empty())
+        append(headers, "Referer: " + request.referer);
+    append(headers, "Connection: close");
+    if (cookies)
+        if (const std::string cookieHeader = cookies->cookieHeader(uri); !cookieHeader.empty())
+            append(headers, "Cookie: " + cookieHeader);
+    if (method == "POST") {
+        append(headers, "Content-Type: " + request.contentType);
+        append(headers, "Expect:");
+        set(handle, CURLOPT_POST, 1L);
+        set(handle, CURLOPT_POSTFIELDS, body.data());
+        set(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    } else if (method == "GET") {
+        set(handle, CURLOPT_HTTPGET, 1L);
+    } else {
+        throw NotSupportedError("Metoda HTTP " + method + " nie jest obsługiwana.");
+    }
+    set(handle, CURLOPT_HTTPHEADER, headers.get());
+
+    if (const CURLMcode code = curl_multi_add_handle(multi.get(), handle); code != CURLM_OK)
+        throw HttpError(std::string("Nie można przygotować żądania HTTP: ") + curl_multi_strerror(code));
+    struct Detach {
+        CURLM* multi;
+        CURL* easy;
+        ~Detach() { curl_multi_remove_handle(multi, easy); }
+    } detach{multi.get(), handle};
+
+    // The time-out holds until the final headers; the body may take its time.
+    for (int running = 1;;) {
+        if (const CURLMcode code = curl_multi_perform(multi.get(), &running); code != CURLM_OK)
+            throw HttpError(std::string("Żądanie HTTP nie powiodło się: ") + curl_multi_strerror(code));
+        if (!running)
+            break;
+        auto wait = std::chrono::milliseconds(1000);
+        if (!exchange.headersComplete) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyClock::now());
+            if (left <= std::chrono::milliseconds::zero())
+                throw HttpError("Upłynął limit czasu operacji (" + uri.host() + ").");
+            wait = std::min(wait, left);
+        }
+        curl_multi_poll(multi.get(), nullptr, 0, static_cast<int>(wait.count()), nullptr);
+    }
+    CURLcode result = CURLE_OK;
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi.get(), &queued))
+        if (message->msg == CURLMSG_DONE)
+            result = message->data.result;
+
+    const bool replied = exchange.reply.status != 0 && exchange.headersComplete;
+    if (replied && cookies)
+        for (const auto& [name, value] : exchange.reply.headers)
+            if (name.size() == 10 && curl_strnequal(name.c_str(), "Set-Cookie", 10))
+                cookies->setCookie(uri, value);
+    if (exchange.failure)
+        std::rethrow_exception(exchange.failure);
+    if (!exchange.certificate.failure.empty())
+        throw HttpError(exchange.certificate.failure);
+    if (result != CURLE_OK && !(exchange.stoppedAfterHeaders && result == CURLE_WRITE_ERROR))
+        throw HttpError(transportFailureText(result, uri, errorText));
+    if (!replied)
+        throw HttpError(transportFailureText(CURLE_GOT_NOTHING, uri, ""));
+    // A secure exchange must have passed our check; never trust it unchecked.
+    if (uri.secure() && !exchange.certificate.checked)
+        throw HttpError("Certyfikat serwera zdalnego " + uri.host() + " nie został sprawdzony.");
+    if (exchange.reply.status >= 400)
+        throw HttpError("Serwer zdalny zwrócił błąd: (" + std::to_string(exchange.reply.status) + ") " +
+                            exchange.reply.reasonPhrase + ".",
+                        exchange.reply.status);
+    exchange.reply.uri = uri;
+    return std::move(exchange.reply);
+}
+
+}  // namespace
+
+HttpClient::HttpClient() = default;
+
+HttpReply HttpClient::send(const HttpRequest& request, CookieJar* cookies)
+{
+    curl::initialize();
+    const auto deadline = request.timeout.count() < 0
+                              ? SteadyClock::time_point::max()
+                              : SteadyClock::now() + request.timeout;
+    Uri uri = Uri::parse(request.url);
+    std::string method = request.method;
+    std::string_view body = request.body;
+    for (int redirects = 0;; ++redirects) {
+        if (uri.secure())
+            certificates_.prepare();
+        HttpReply reply = exchangeOnce(request, uri, method, body, cookies, deadline, certificates_);
+        const auto location = isRedirect(reply.status) ? reply.header("Location") : std::nullopt;
+        if (!location)
+            return reply;
+        if (redirects == kMaxRedirects)
+            throw HttpError("Wykonano zbyt wiele automatycznych przekierowań (" + std::to_string(kMaxRedirects) + ").",
+                            reply.status);
+        try {
+            uri = uri.resolve(*location);
+        } catch (const UriFormatError&) {
+            throw HttpError("Serwer zdalny " + uri.host() + " przekierował pod nieprawidłowy adres: " + *location,
+                            reply.status, std::current_exception());
+        }
+        // As browsers do: 303 always, 301 and 302 after a POST, go on with a GET.
+        if (reply.status == 303 || ((reply.status == 301 || reply.status == 302) && method == "POST")) {
+            method = "GET";
+            body = {};
+        }
+    }
+}
+
+}  // namespace sidrel

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "net/CookieJar.h"
+#include "net/HttpReply.h"
+#include "net/HttpRequest.h"
+#include "net/ServerCertificateValidation.h"
+
+namespace sidrel {
+
+// Sends HTTP requests one at a time over libcurl, with our own cookie jar
+// and our own server-certificate check (see ServerCertificateValidation).
+// Each request gets a fresh connection and a libcurl handle of its own;
+// nothing process-wide is changed beyond libcurl's one-time start-up.
+//
+// Failures are HttpError: no reply, a time-out, a refused server
+// certificate (its message says why), too many redirects, and a final
+// reply status of 400 or more (HttpError::status() holds it).
+class HttpClient {
+public:
+    static constexpr int kMaxRedirects = 20;
+
+    // Reads SIDREL_CA_FILE (see ServerCertificateValidation).
+    HttpClient();
+
+    // Sends `request`, following redirects (at most kMaxRedirects). Every
+    // exchange sends the matching cookies of `cookies` and stores the
+    // cookies of its reply there; with no jar no cookie is sent or kept.
+    // Returns the final reply once its body has gone to request.bodyFor.
+    HttpReply send(const HttpRequest& request, CookieJar* cookies);
+
+private:
+    ServerCertificateValidation certificates_;
+};
+
+}  // namespace sidrel

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "net/HttpReply.h"
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace sidrel {
+
+// One request of the HTTP client. Every request is HTTP/1.1 and asks for
+// the connection to be closed after the reply.
+struct HttpRequest {
+    // Receives the final reply's body piece by piece, as it arrives.
+    using BodyReceiver = std::function<void(std::string_view piece)>;
+
+    std::string method = "GET";
+    std::string url;
+    std::string userAgent;
+    std::string accept;
+    // Left out when empty.
+    std::string referer;
+    // POST only: the body, sent whole with its length, and its type.
+    std::string_view body;
+    std::string contentType;
+    // Time allowed up to the final reply's status line and headers, upload
+    // and redirects included; reading the body is not bound by it.
+    // Negative: no limit.
+    std::chrono::milliseconds timeout{10000};
+    // Called once the final reply's headers are in; returns where its body
+    // goes, or an empty receiver to end the exchange without reading it.
+    // Not called for a status of 400 or more. When unset the body is not read.
+    std::function<BodyReceiver(const HttpReply&)> bodyFor;
+};
+
+}  // namespace sidrel

@@ -1,0 +1,65 @@
+#include "net/JsonReply.h"
+
+#include <algorithm>
+
+namespace sidrel {
+namespace {
+
+bool equalsIgnoreCase(std::string_view a, std::string_view b)
+{
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+const nlohmann::json* find(const nlohmann::json& object, std::string_view key, JsonKeyMatch match)
+{
+    if (const auto exact = object.find(key); exact != object.end())
+        return &*exact;
+    if (match == JsonKeyMatch::IgnoreCase)
+        for (auto it = object.begin(); it != object.end(); ++it)
+            if (equalsIgnoreCase(it.key(), key))
+                return &*it;
+    return nullptr;
+}
+
+[[noreturn]] void throwWrongType(std::string_view key, const char* expected, const nlohmann::json& value)
+{
+    throw JsonReadError("Odpowiedź JSON: wartość klucza \"" + std::string(key) + "\" ma typ " + value.type_name() +
+                        ", oczekiwano " + expected + ".");
+}
+
+}  // namespace
+
+nlohmann::json parseJsonReply(std::string_view body)
+{
+    if (std::all_of(body.begin(), body.end(), [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }))
+        return nullptr;
+    try {
+        return nlohmann::json::parse(body);
+    } catch (const nlohmann::json::exception& e) {
+        throw JsonReadError(std::string("Nie można odczytać odpowiedzi JSON: ") + e.what());
+    }
+}
+
+std::string readJsonText(const nlohmann::json& object, std::string_view key, JsonKeyMatch match)
+{
+    const nlohmann::json* value = find(object, key, match);
+    if (!value || value->is_null())
+        return {};
+    if (!value->is_string())
+        throwWrongType(key, "tekstu", *value);
+    return value->get<std::string>();
+}
+
+bool readJsonFlag(const nlohmann::json& object, std::string_view key, JsonKeyMatch match)
+{
+    const nlohmann::json* value = find(object, key, match);
+    if (!value || value->is_null())
+        return false;
+    if (!value->is_boolean())
+        throwWrongType(key, "wartości logicznej", *value);
+    return value->get<bool>();
+}
+
+}  // namespace sidrel

@@ -1,0 +1,358 @@
+#include "base/Error.h"
+#include "net/HttpClient.h"
+#include "support/HttpsTestServer.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TempDir.h"
+#include "support/TestPki.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <regex>
+
+namespace sidrel {
+namespace {
+
+using test::ReceivedRequest;
+using test::ScriptedReply;
+using namespace std::chrono_literals;
+
+// A trusted test CA and the server certificates the tests need, made once.
+struct Pki {
+    test::TestCa ca{"Sidrel Test CA"};
+    test::TestCa stranger{"Unknown CA"};
+    test::TestCertificate good = issue(ca, {"localhost"}, {"127.0.0.1"});
+    test::TestCertificate wrongName = issue(ca, {"inny.example"}, {});
+    test::TestCertificate unknownCa = issue(stranger, {"localhost"}, {"127.0.0.1"});
+    test::TestCertificate both = issue(stranger, {"inny.example"}, {});
+    test::TestCertificate expired = issue(ca, {"localhost"}, {"127.0.0.1"}, -48h, -24h);
+
+    static test::TestCertificate issue(const test::TestCa& issuer, std::vector<std::string> dnsNames,
+                                       std::vector<std::string> ipAddresses,
+                                       std::chrono::seconds notBefore = -24h, std::chrono::seconds notAfter = 24h)
+    {
+        test::CertificateRequest request;
+        request.subject = {{"C", "PL"}, {"O", "Sidrel Tests"}, {"CN", dnsNames.front() + " serwer"}};
+        request.keyType = test::KeyType::Ec;
+        request.keyUsage = "critical,digitalSignature";
+        request.extendedKeyUsage = "serverAuth";
+        request.dnsNames = std::move(dnsNames);
+        request.ipAddresses = std::move(ipAddresses);
+        request.notBefore = notBefore;
+        request.notAfter = notAfter;
+        return issuer.issue(request);
+    }
+};
+
+class HttpClientTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { pki_ = new Pki; }
+    static void TearDownTestSuite() { delete pki_; }
+
+    HttpRequest get(const std::string& url) const
+    {
+        HttpRequest request;
+        request.url = url;
+        request.userAgent = "Sidrel test";
+        request.accept = "*/*";
+        request.timeout = 5000ms;
+        return request;
+    }
+
+    // Sends `request` and gathers the body of the final reply.
+    std::pair<HttpReply, std::string> fetch(HttpRequest request, CookieJar* jar = nullptr)
+    {
+        std::string body;
+        request.bodyFor = [&body](const HttpReply&) -> HttpRequest::BodyReceiver {
+            return [&body](std::string_view piece) { body.append(piece); };
+        };
+        HttpClient client;
+        HttpReply reply = client.send(request, jar);
+        return {std::move(reply), std::move(body)};
+    }
+
+    static Pki* pki_;
+    test::TempDir folder_;
+    test::ScopedEnvironment trust_{"SIDREL_CA_FILE", folder_.write("ca.pem", pki_->ca.certificate().certificatePem())};
+};
+
+Pki* HttpClientTest::pki_ = nullptr;
+
+ScriptedReply hello()
+{
+    ScriptedReply reply;
+    reply.headers = {{"Content-Type", "text/plain"}};
+    reply.body = "witaj";
+    return reply;
+}
+
+// Which server certificate is refused, and with which text.
+struct CertificateCase {
+    const char* name;
+    test::TestCertificate Pki::*certificate;
+    const char* host;
+    // "" when the certificate passes.
+    const char* failure;
+
+    friend std::ostream& operator<<(std::ostream& out, const CertificateCase& c) { return out << c.name; }
+};
+
+class ServerCertificateTest : public HttpClientTest, public ::testing::WithParamInterface<CertificateCase> {};
+
+TEST_P(ServerCertificateTest, RefusesWithTheFirstFaultThatApplies)
+{
+    const CertificateCase& c = GetParam();
+    const test::TestCertificate& certificate = pki_->*c.certificate;
+    test::HttpsTestServer server(certificate, [](const ReceivedRequest&) { return hello(); });
+    const std::string url = server.origin(c.host) + "/";
+    if (std::string(c.failure).empty()) {
+        EXPECT_EQ(fetch(get(url)).second, "witaj");
+        return;
+    }
+    try {
+        fetch(get(url));
+        FAIL() << "the certificate was accepted";
+    } catch (const HttpError& e) {
+        EXPECT_EQ(e.message(), std::string("Certyfikat serwera zdalnego ") + c.host + c.failure +
+                                   describeCertificate(certificate.x509()));
+    }
+    EXPECT_TRUE(server.requests().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ServerCertificateTest,
+    ::testing::Values(
+        CertificateCase{"RightIpAddress", &Pki::good, "127.0.0.1", ""},
+        CertificateCase{"RightHostName", &Pki::good, "localhost", ""},
+        CertificateCase{"WrongName", &Pki::wrongName, "127.0.0.1", " posiada niezgodną nazwę!\n"},
+        CertificateCase{"UnknownCa", &Pki::unknownCa, "127.0.0.1", " posiada błąd w łańcuchu zależności!\n"},
+        CertificateCase{"Expired", &Pki::expired, "127.0.0.1", " posiada błąd w łańcuchu zależności!\n"},
+        // The name is reported before the chain.
+        CertificateCase{"WrongNameAndUnknownCa", &Pki::both, "127.0.0.1", " posiada niezgodną nazwę!\n"}),
+    [](const auto& parameter) { return std::string(parameter.param.name); });
+
+TEST_F(HttpClientTest, CertificateDescriptionNamesEachPartUnderItsLabel)
+{
+    test::CertificateRequest request;
+    request.subject = {{"C", "PL"}, {"O", "Sidrel Tests"}, {"CN", "Żółta Sp. z o.o."}};
+    request.keyType = test::KeyType::Ec;
+    request.serial = std::vector<unsigned char>{0x01, 0xAB};
+    const auto certificate = pki_->ca.issue(request);
+
+    const std::string description = describeCertificate(certificate.x509());
+    const std::string date = R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)";
+    EXPECT_TRUE(std::regex_match(description,
+                                 std::regex("Podmiot: CN=Żółta Sp\\. z o\\.o\\., O=Sidrel Tests, C=PL\n"
+                                            "Wystawca: CN=Sidrel Test CA, O=Sidrel Tests, C=PL\n"
+                                            "Numer seryjny: 01AB\n"
+                                            "Ważny od: " + date + "\nWażny do: " + date + "\n"
+                                            "Odcisk palca: " + certificate.thumbprint())))
+        << description;
+}
+
+TEST_F(HttpClientTest, TrustsTheExtraCasOnlyThroughTheEnvironment)
+{
+    test::HttpsTestServer server(pki_->good, [](const ReceivedRequest&) { return hello(); });
+    {
+        test::ScopedEnvironment noExtraCas("SIDREL_CA_FILE", std::nullopt);
+        EXPECT_THROW(fetch(get(server.origin() + "/")), HttpError);
+    }
+    {
+        test::ScopedEnvironment missingFile("SIDREL_CA_FILE", (folder_ / "brak.pem").string());
+        EXPECT_THROW(fetch(get(server.origin() + "/")), HttpError);
+    }
+    EXPECT_EQ(fetch(get(server.origin() + "/")).second, "witaj");
+}
+
+TEST_F(HttpClientTest, SendsExactlyTheRequestHeaders)
+{
+    test::HttpsTestServer server(pki_->good, [](const ReceivedRequest&) { return hello(); });
+    HttpRequest request = get(server.origin() + "/a/b?x=1&y=%C5%BC");
+    request.accept = "application/json";
+    request.referer = "https://example.gov.pl/strona?q=1";
+    const auto [reply, body] = fetch(request);
+
+    ASSERT_EQ(server.requests().size(), 1u);
+    const ReceivedRequest received = server.requests().front();
+    EXPECT_EQ(received.method, "GET");
+    EXPECT_EQ(received.target, "/a/b?x=1&y=%C5%BC");
+    EXPECT_EQ(received.version, "HTTP/1.1");
+    EXPECT_THAT(received.headerNames(),
+                ::testing::UnorderedElementsAre("host", "user-agent", "accept", "referer", "connection"));
+    EXPECT_EQ(received.header("User-Agent"), "Sidrel test");
+    EXPECT_EQ(received.header("Accept"), "application/json");
+    EXPECT_EQ(received.header("Referer"), "https://example.gov.pl/strona?q=1");
+    EXPECT_EQ(received.header("Connection"), "close");
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.reasonPhrase, "OK");
+    EXPECT_EQ(reply.header("content-type"), "text/plain");
+    EXPECT_EQ(body, "witaj");
+}
+
+TEST_F(HttpClientTest, StatusOf400OrMoreIsANetworkFailureWithoutReadingTheBody)
+{
+    for (const int status : {400, 404, 500, 503}) {
+        test::HttpsTestServer server(pki_->good, [status](const ReceivedRequest&) {
+            ScriptedReply reply = ScriptedReply::withStatus(status, "Zle");
+            reply.body = "treść błędu";
+            return reply;
+        });
+        HttpRequest request = get(server.origin() + "/");
+        bool bodyAsked = false;
+        request.bodyFor = [&](const HttpReply&) -> HttpRequest::BodyReceiver {
+            bodyAsked = true;
+            return {};
+        };
+        try {
+            HttpClient().send(request, nullptr);
+            ADD_FAILURE() << status << " was accepted";
+        } catch (const HttpError& e) {
+            EXPECT_EQ(e.status(), status);
+            EXPECT_EQ(e.message(), "Serwer zdalny zwrócił błąd: (" + std::to_string(status) + ") Zle.");
+        }
+        EXPECT_FALSE(bodyAsked);
+    }
+}
+
+TEST_F(HttpClientTest, NoServerIsANetworkFailure)
+{
+    std::uint16_t port;
+    {
+        test::HttpsTestServer gone(pki_->good, [](const ReceivedRequest&) { return hello(); });
+        port = gone.port();
+    }
+    EXPECT_THROW(fetch(get("https://127.0.0.1:" + std::to_string(port) + "/")), HttpError);
+}
+
+TEST_F(HttpClientTest, TimeOutCoversTheWaitForTheReplyHeaders)
+{
+    test::HttpsTestServer server(pki_->good, [](const ReceivedRequest&) {
+        ScriptedReply reply = hello();
+        reply.delayBeforeHeaders = 5s;
+        return reply;
+    });
+    HttpRequest request = get(server.origin() + "/");
+    request.timeout = 300ms;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(fetch(request), HttpError);
+    // Well before the server would have answered.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+}
+
+TEST_F(HttpClientTest, TimeOutCoversTheUpload)
+{
+    test::HttpsTestServer server(pki_->good, [](const ReceivedRequest&) { return hello(); });
+    server.setDelayBeforeBody(5s);
+    // Larger than what the socket buffers take while the server does not read.
+    const std::string document(64 << 20, 'x');
+    HttpRequest request = get(server.origin() + "/");
+    request.method = "POST";
+    request.body = document;
+    request.contentType = "application/octet-stream";
+    request.timeout = 300ms;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(fetch(request), HttpError);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+}
+
+TEST_F(HttpClientTest, AServerThatHangsUpDuringTheUploadIsANetworkFailure)
+{
+    test::HttpsTestServer server(pki_->good, [](const ReceivedRequest&) { return ScriptedReply::withStatus(413); });
+    server.setBodyCutOff(1000);
+    const std::string document(64 << 20, 'x');
+    HttpRequest request = get(server.origin() + "/");
+    request.method = "POST";
+    request.body = document;
+    request.contentType = "application/octet-stream";
+    // Whether the refusal or the broken connection comes first, the process lives on: no SIGPIPE.
+    EXPECT_THROW(fetch(request), HttpError);
+}
+
+TEST_F(HttpClientTest, ABodySlowerThanTheTimeOutStillArrivesWhole)
+{
+    test::HttpsTestServer server(pki_->good, [](const ReceivedRequest&) {
+        ScriptedReply reply = hello();
+        reply.body = std::string(4000, 'a') + std::string(4000, 'b');
+        reply.bodyPieces = 4;
+        reply.pauseBetweenPieces = 200ms;
+        return reply;
+    });
+    HttpRequest request = get(server.origin() + "/");
+    request.timeout = 300ms;
+    EXPECT_EQ(fetch(request).second, std::string(4000, 'a') + std::string(4000, 'b'));
+}
+
+TEST_F(HttpClientTest, FollowsRedirectsThroughTheCookieJar)
+{
+    test::HttpsTestServer server(pki_->good, [](const ReceivedRequest& request) {
+        if (request.path() == "/start")
+            return ScriptedReply::redirect(302, "/dalej?krok=2").header("Set-Cookie", "etap=1; Path=/");
+        if (request.path() == "/dalej")
+            return ScriptedReply::redirect(301, "https://localhost:" + request.header("Host")->substr(10) + "/koniec")
+                .header("Set-Cookie", "drugi=2; Path=/dalej");
+        return hello().header("Set-Cookie", "koniec=3");
+    });
+    CookieJar jar;
+    HttpRequest request = get(server.origin() + "/start");
+    request.referer = "https://127.0.0.1/strona";
+    const auto [reply, body] = fetch(request, &jar);
+
+    EXPECT_EQ(body, "witaj");
+    EXPECT_EQ(reply.uri->text(), server.origin("localhost") + "/koniec");
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0].header("Cookie"), std::nullopt);
+    EXPECT_EQ(requests[1].target, "/dalej?krok=2");
+    EXPECT_EQ(requests[1].header("Cookie"), "etap=1");
+    // A host-only cookie of 127.0.0.1 does not go to localhost.
+    EXPECT_EQ(requests[2].header("Cookie"), std::nullopt);
+    for (const auto& received : requests) {
+        EXPECT_EQ(received.header("Referer"), "https://127.0.0.1/strona");
+        EXPECT_EQ(received.header("User-Agent"), "Sidrel test");
+        EXPECT_EQ(received.header("Connection"), "close");
+    }
+    EXPECT_EQ(jar.all().size(), 3u);
+}
+
+TEST_F(HttpClientTest, RedirectsChangeAPostIntoAGetExceptTemporaryAndPermanentOnes)
+{
+    for (const int status : {301, 302, 303, 307, 308}) {
+        test::HttpsTestServer server(pki_->good, [status](const ReceivedRequest& request) {
+            return request.path() == "/wyslij" ? ScriptedReply::redirect(status, "/wynik") : hello();
+        });
+        HttpRequest request = get(server.origin() + "/wyslij");
+        request.method = "POST";
+        request.body = "dane";
+        request.contentType = "text/plain";
+        fetch(request);
+        const auto requests = server.requests();
+        ASSERT_EQ(requests.size(), 2u);
+        const bool keeps = status == 307 || status == 308;
+        EXPECT_EQ(requests[1].method, keeps ? "POST" : "GET") << status;
+        EXPECT_EQ(requests[1].body, keeps ? "dane" : "") << status;
+        EXPECT_EQ(requests[1].header("Content-Type").has_value(), keeps) << status;
+    }
+}
+
+TEST_F(HttpClientTest, FollowsAtMostTwentyRedirects)
+{
+    test::HttpsTestServer server(pki_->good, [](const ReceivedRequest& request) {
+        const int hop = std::stoi(request.path().substr(1));
+        return hop < 21 ? ScriptedReply::redirect(302, "/" + std::to_string(hop + 1)) : hello();
+    });
+    EXPECT_EQ(fetch(get(server.origin() + "/1")).second, "witaj");
+    EXPECT_THROW(fetch(get(server.origin() + "/0")), HttpError);
+}
+
+TEST_F(HttpClientTest, AFinalRedirectStatusWithoutLocationIsTheReply)
+{
+    test::HttpsTestServer server(pki_->good, [](const ReceivedRequest&) {
+        return ScriptedReply::withStatus(302, "Gdzies indziej");
+    });
+    const auto [reply, body] = fetch(get(server.origin() + "/"));
+    EXPECT_EQ(reply.status, 302);
+    EXPECT_EQ(reply.reasonPhrase, "Gdzies indziej");
+}
+
+}  // namespace
+}  // namespace sidrel

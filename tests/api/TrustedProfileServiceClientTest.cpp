@@ -1,0 +1,586 @@
+#include "base/Error.h"
+#include "net/JsonReply.h"
+#include "support/MemoryDownloadSink.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TempDir.h"
+#include "support/TrustedProfileServiceStub.h"
+#include "trustedprofile/ServiceClient.h"
+#include "trustedprofile/UploadForm.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <regex>
+
+namespace sidrel::TrustedProfile {
+namespace {
+
+using test::ReceivedRequest;
+using test::ScriptedReply;
+using Stub = test::TrustedProfileServiceStub;
+using namespace std::chrono_literals;
+
+const std::string kDocument = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Faktura>żółw</Faktura>";
+
+enum class Call { SendFile, ReceiveFile };
+
+struct Pki {
+    test::TestCa ca{"Sidrel Test CA"};
+    test::TestCertificate server = [this] {
+        test::CertificateRequest request;
+        request.subject = {{"C", "PL"}, {"CN", "127.0.0.1"}};
+        request.keyType = test::KeyType::Ec;
+        request.keyUsage = "critical,digitalSignature";
+        request.extendedKeyUsage = "serverAuth";
+        request.dnsNames = {"localhost"};
+        request.ipAddresses = {"127.0.0.1"};
+        return ca.issue(request);
+    }();
+};
+
+class ServiceClientTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { pki_ = new Pki; }
+    static void TearDownTestSuite() { delete pki_; }
+
+    ServiceClient& client()
+    {
+        if (!client_)
+            client_ = std::make_unique<ServiceClient>(kDocument, attachmentName_, output_);
+        return *client_;
+    }
+
+    // Runs SendFile, or a successful SendFile and then ReceiveFile.
+    bool run(Call call)
+    {
+        if (call == Call::SendFile)
+            return client().SendFile();
+        if (!client().SendFile())
+            throw std::runtime_error("SendFile failed: " + client().SendFileMessage().value_or("?"));
+        return client().ReceiveFile();
+    }
+
+    const std::optional<std::string>& messageOf(Call call)
+    {
+        return call == Call::SendFile ? client().SendFileMessage() : client().ReceiveFileMessage();
+    }
+
+    std::string origin() const { return service_.origin(); }
+
+    // Checks that the request is the given step exactly as the client must
+    // send it: method, address, and no header but the expected ones.
+    void expectStep(const ReceivedRequest& request, int step, const std::string& cookies = "")
+    {
+        struct Expected {
+            const char* method;
+            std::string target;
+            const char* accept;
+            std::string referer;
+        };
+        const std::string downloadPage = origin() + "/uslugi/signer/download";
+        const std::string signerPage = origin() + "/nforms/signer/upload?xFormsAppName=SIGNER";
+        const Expected steps[] = {
+            {"GET", std::string(Stub::kInitializePath) + "?xFormsAppName=SIGNER&xFormsOrigin=EXTERNAL", "*/*",
+             downloadPage},
+            {"POST", Stub::kUploadPath, "application/json", signerPage},
+            {"GET", Stub::kValidatePath, "application/json", signerPage},
+            {"GET", Stub::kValidateSignedPath, "application/json", downloadPage},
+            {"GET", Stub::kAddressPath, "application/json", downloadPage},
+            {"GET", Stub::kDownloadPath, "*/*", downloadPage},
+        };
+        const Expected& expected = steps[step - 1];
+        SCOPED_TRACE("step " + std::to_string(step));
+        EXPECT_EQ(request.method, expected.method);
+        EXPECT_EQ(request.target, expected.target);
+        EXPECT_EQ(request.version, "HTTP/1.1");
+        std::vector<std::string> names = {"host", "user-agent", "accept", "referer", "connection"};
+        if (!cookies.empty())
+            names.push_back("cookie");
+        if (step == 2)
+            names.insert(names.end(), {"content-type", "content-length"});
+        EXPECT_THAT(request.headerNames(), ::testing::UnorderedElementsAreArray(names));
+        EXPECT_EQ(request.header("Host"), "127.0.0.1:" + std::to_string(service_.server().port()));
+        EXPECT_EQ(request.header("User-Agent"), "Tolmek Client ePUAP API");
+        EXPECT_EQ(request.header("Accept"), expected.accept);
+        EXPECT_EQ(request.header("Referer"), expected.referer);
+        EXPECT_EQ(request.header("Connection"), "close");
+        if (!cookies.empty()) {
+            EXPECT_EQ(request.header("Cookie"), cookies);
+        }
+        if (step != 2) {
+            EXPECT_EQ(request.body, "");
+        }
+    }
+
+    // The boundary of an upload, checked to be the local time in ticks.
+    static std::string boundaryOf(const ReceivedRequest& upload)
+    {
+        const std::string contentType = upload.header("Content-Type").value_or("");
+        std::smatch match;
+        if (!std::regex_match(contentType, match, std::regex("multipart/form-data; boundary=(--([0-9a-f]+))"))) {
+            ADD_FAILURE() << "Content-Type " << contentType;
+            return {};
+        }
+        const std::int64_t ticks = std::stoll(match[2].str(), nullptr, 16);
+        const std::int64_t now = UploadForm::localTicks(std::chrono::system_clock::now());
+        EXPECT_LT(std::llabs(now - ticks), 600'000'000) << "boundary is not the local time";
+        EXPECT_NE(match[2].str().front(), '0');
+        return match[1].str();
+    }
+
+    static Pki* pki_;
+    test::TempDir folder_;
+    test::ScopedEnvironment trust_{"SIDREL_CA_FILE", folder_.write("ca.pem", pki_->ca.certificate().certificatePem())};
+    Stub service_{pki_->server};
+    test::ScopedEnvironment host_{"SIDREL_TP_SERVICE_HOST", service_.origin()};
+    test::MemoryDownloadSink output_;
+    std::string attachmentName_ = "faktura 1.xml";
+    std::unique_ptr<ServiceClient> client_;
+};
+
+Pki* ServiceClientTest::pki_ = nullptr;
+
+TEST_F(ServiceClientTest, StartsWithNoSessionAndTheDefaultSettings)
+{
+    EXPECT_EQ(client().UserAgent(), "Tolmek Client ePUAP API");
+    EXPECT_EQ(client().CommunicationTimeout(), 10000);
+    EXPECT_EQ(client().SessionCookies(), nullptr);
+    EXPECT_EQ(client().SendFileMessage(), std::nullopt);
+    EXPECT_EQ(client().ReceiveFileMessage(), std::nullopt);
+    client().setCommunicationTimeout(-1);
+    EXPECT_EQ(client().CommunicationTimeout(), -1);
+    EXPECT_THROW(client().setCommunicationTimeout(-2), ArgumentError);
+    EXPECT_TRUE(service_.requests().empty());
+}
+
+TEST(ServiceAddressesTest, GovernmentPortalUnlessTheEnvironmentNamesAnotherOrigin)
+{
+    {
+        test::ScopedEnvironment unset("SIDREL_TP_SERVICE_HOST", std::nullopt);
+        const ServiceAddresses real = ServiceAddresses::fromEnvironment();
+        EXPECT_EQ(real.InitializeUrl,
+                  "https://www.gov.pl/praca-i-biznes/podpisz-dokument-elektronicznie-wykorzystaj-podpis-zaufany/"
+                  "usluga-online/signer/upload?xFormsAppName=SIGNER&xFormsOrigin=EXTERNAL");
+        EXPECT_EQ(real.UploadFileUrl, "https://www.gov.pl/nforms/rest/signer/file");
+        EXPECT_EQ(real.ValidateFileUrl, "https://www.gov.pl/nforms/rest/signer/file/validateDocument");
+        EXPECT_EQ(real.ValidateSignedFileUrl, "https://www.gov.pl/nforms/rest/signer/file/validateSignedDocument");
+        EXPECT_EQ(real.GetFileAddressUrl, "https://www.gov.pl/nforms/rest/signer/file/random");
+        EXPECT_EQ(real.FormsAppSignerPageUrl, "https://www.gov.pl/nforms/signer/upload?xFormsAppName=SIGNER");
+        EXPECT_EQ(real.DownloadFilePageUrl, "https://www.gov.pl/uslugi/signer/download");
+    }
+    {
+        test::ScopedEnvironment staging("SIDREL_TP_SERVICE_HOST", "https://staging.example:8443/");
+        EXPECT_EQ(ServiceAddresses::fromEnvironment().UploadFileUrl,
+                  "https://staging.example:8443/nforms/rest/signer/file");
+    }
+    for (const char* wrong : {"http://www.gov.pl", "https://www.gov.pl/nforms", "www.gov.pl", "https://a?b=1"}) {
+        test::ScopedEnvironment bad("SIDREL_TP_SERVICE_HOST", wrong);
+        EXPECT_THROW(ServiceAddresses::fromEnvironment(), UriFormatError) << wrong;
+        test::MemoryDownloadSink output;
+        EXPECT_THROW(ServiceClient(kDocument, "a.xml", output), UriFormatError) << wrong;
+    }
+}
+
+TEST_F(ServiceClientTest, SignsADocumentThroughTheSixRequests)
+{
+    ASSERT_TRUE(client().SendFile()) << *client().SendFileMessage();
+    EXPECT_EQ(client().SendFileMessage(), "");
+    EXPECT_EQ(client().ReceiveFileMessage(), std::nullopt);
+    EXPECT_FALSE(output_.kept);
+    ASSERT_TRUE(client().ReceiveFile()) << *client().ReceiveFileMessage();
+    EXPECT_EQ(client().ReceiveFileMessage(), "");
+    EXPECT_EQ(output_.content, Stub::signedDocument());
+    EXPECT_TRUE(output_.kept);
+
+    const auto requests = service_.requests();
+    ASSERT_EQ(requests.size(), 6u);
+    for (int step = 1; step <= 6; ++step)
+        expectStep(requests[static_cast<std::size_t>(step - 1)], step);
+}
+
+TEST_F(ServiceClientTest, UploadsTheDocumentAsOneFilePartNamedByEscapedAttachmentName)
+{
+    struct Case {
+        const char* attachment;
+        const char* escaped;
+        const char* extended;
+    };
+    for (const Case& c : {Case{"faktura 1.xml", "faktura%201.xml", "faktura%25201.xml"},
+                          Case{"żółw.pdf", "%C5%BC%C3%B3%C5%82w.pdf", "%25C5%25BC%25C3%25B3%25C5%2582w.pdf"}}) {
+        service_.server().clearRequests();
+        attachmentName_ = c.attachment;
+        client_.reset();
+        ASSERT_TRUE(client().SendFile());
+        const auto requests = service_.requests();
+        ASSERT_EQ(requests.size(), 3u);
+        const ReceivedRequest& upload = requests[1];
+        expectStep(upload, 2);
+        const std::string boundary = boundaryOf(upload);
+        EXPECT_EQ(upload.body, "--" + boundary + "\r\n" +
+                                   "Content-Disposition: form-data; name=file; filename=" + c.escaped +
+                                   "; filename*=utf-8''" + c.extended + "\r\n" +
+                                   "\r\n" + kDocument + "\r\n" +
+                                   "--" + boundary + "--\r\n");
+        EXPECT_EQ(upload.header("Content-Length"), std::to_string(upload.body.size()));
+    }
+}
+
+// An unexpected status below 400 makes the step refuse with its first line
+// and "{name} {reason}", and no later step runs.
+struct StatusCase {
+    const char* name;
+    const char* path;
+    int status;
+    const char* reason;
+    Call call;
+    std::size_t requests;
+    const char* message;
+
+    friend std::ostream& operator<<(std::ostream& out, const StatusCase& c) { return out << c.name; }
+};
+
+class RefusedStatusTest : public ServiceClientTest, public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(RefusedStatusTest, RefusesWithTheStatusText)
+{
+    const StatusCase& c = GetParam();
+    ScriptedReply reply = ScriptedReply::withStatus(c.status, c.reason);
+    if (c.status == 300)
+        reply.header("Content-Type", "text/html");
+    service_.reply(c.path, reply);
+    EXPECT_FALSE(run(c.call));
+    EXPECT_EQ(messageOf(c.call), c.message);
+    EXPECT_EQ(service_.requests().size(), c.requests);
+    EXPECT_FALSE(output_.kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, RefusedStatusTest,
+    ::testing::Values(
+        StatusCase{"Step1NoContent", Stub::kInitializePath, 204, "Nic tu nie ma", Call::SendFile, 1,
+                   "Rozpoczęcie sesji wysyłania pliku do podpisania, nie powiodło się!\nNoContent Nic tu nie ma"},
+        StatusCase{"Step1MultipleChoices", Stub::kInitializePath, 300, "Multiple Choices", Call::SendFile, 1,
+                   "Rozpoczęcie sesji wysyłania pliku do podpisania, nie powiodło się!\n"
+                   "MultipleChoices Multiple Choices"},
+        StatusCase{"Step2Accepted", Stub::kUploadPath, 202, "Accepted", Call::SendFile, 2,
+                   "Wysyłanie pliku do podpisania, nie powiodło się!\nAccepted Accepted"},
+        StatusCase{"Step2NoContent", Stub::kUploadPath, 204, "No Content", Call::SendFile, 2,
+                   "Wysyłanie pliku do podpisania, nie powiodło się!\nNoContent No Content"},
+        StatusCase{"Step3PartialContent", Stub::kValidatePath, 206, "Partial Content", Call::SendFile, 3,
+                   "Walidacja wysłanego pliku do podpisania, nie powiodło się!\nPartialContent Partial Content"},
+        StatusCase{"Step3NotModified", Stub::kValidatePath, 304, "Not Modified", Call::SendFile, 3,
+                   "Walidacja wysłanego pliku do podpisania, nie powiodło się!\nNotModified Not Modified"},
+        StatusCase{"Step4NonAuthoritative", Stub::kValidateSignedPath, 203, "Non-Authoritative Information",
+                   Call::ReceiveFile, 4,
+                   "Walidacja podpisanego pliku nie powiodła się!\n"
+                   "NonAuthoritativeInformation Non-Authoritative Information"},
+        StatusCase{"Step5Created", Stub::kAddressPath, 201, "Created", Call::ReceiveFile, 5,
+                   "Pobieranie adresu podpisanego pliku nie powiodło się!!\nCreated Created"},
+        StatusCase{"Step6CodeWithoutName", Stub::kDownloadPath, 299, "Dziwne", Call::ReceiveFile, 6,
+                   "Pobieranie podpisanego pliku nie powiodło się!\n299 Dziwne"},
+        StatusCase{"Step6EmptyReason", Stub::kDownloadPath, 204, "", Call::ReceiveFile, 6,
+                   "Pobieranie podpisanego pliku nie powiodło się!\nNoContent "}),
+    [](const auto& parameter) { return std::string(parameter.param.name); });
+
+TEST_F(ServiceClientTest, ValidationOfTheUploadAcceptsOkAsWellAsNoContent)
+{
+    service_.reply(Stub::kValidatePath, ScriptedReply::withStatus(200));
+    EXPECT_TRUE(client().SendFile());
+}
+
+// A status of 400 or more at any step is a network failure; the message
+// property of that call stays "".
+struct FailureCase {
+    const char* name;
+    const char* path;
+    Call call;
+
+    friend std::ostream& operator<<(std::ostream& out, const FailureCase& c) { return out << c.name; }
+};
+
+class NetworkFailureTest : public ServiceClientTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(NetworkFailureTest, StatusOf400OrMoreIsRaised)
+{
+    const FailureCase& c = GetParam();
+    for (const int status : {404, 500}) {
+        service_.reply(c.path, ScriptedReply::withStatus(status));
+        client_.reset();
+        try {
+            run(c.call);
+            ADD_FAILURE() << status << " did not raise";
+        } catch (const HttpError& e) {
+            EXPECT_EQ(e.status(), status);
+        }
+        EXPECT_EQ(messageOf(c.call), "");
+        EXPECT_FALSE(output_.kept);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, NetworkFailureTest,
+                         ::testing::Values(FailureCase{"InitializeSession", Stub::kInitializePath, Call::SendFile},
+                                           FailureCase{"UploadFile", Stub::kUploadPath, Call::SendFile},
+                                           FailureCase{"ValidateUploadedFile", Stub::kValidatePath, Call::SendFile},
+                                           FailureCase{"ValidateSignedFile", Stub::kValidateSignedPath,
+                                                       Call::ReceiveFile},
+                                           FailureCase{"GetFileAddress", Stub::kAddressPath, Call::ReceiveFile},
+                                           FailureCase{"DownloadFile", Stub::kDownloadPath, Call::ReceiveFile}),
+                         [](const auto& parameter) { return std::string(parameter.param.name); });
+
+// A JSON reply that the client understands: its verdict and message.
+struct ReplyCase {
+    const char* name;
+    const char* path;
+    const char* contentType;  // nullptr: no Content-Type header
+    const char* body;
+    Call call;
+    bool accepted;
+    const char* message;
+
+    friend std::ostream& operator<<(std::ostream& out, const ReplyCase& c) { return out << c.name; }
+};
+
+class JsonReplyTest : public ServiceClientTest, public ::testing::WithParamInterface<ReplyCase> {};
+
+TEST_P(JsonReplyTest, DecidesByTheReply)
+{
+    const ReplyCase& c = GetParam();
+    ScriptedReply reply;
+    reply.body = c.body;
+    if (c.contentType)
+        reply.header("Content-Type", c.contentType);
+    service_.reply(c.path, reply);
+    EXPECT_EQ(run(c.call), c.accepted);
+    EXPECT_EQ(messageOf(c.call), c.message);
+}
+
+constexpr const char* kJson = "application/json";
+constexpr const char* kUploadFailed = "Wysyłanie pliku do podpisania, nie powiodło się!\n";
+constexpr const char* kGood =
+    R"({"PESEL":"44051401359","FirstName":"Jan","LastName":"Kowalski","SignatureDate":"2026-12-16 10:00:00",)"
+    R"("SignatureType":"Podpis zaufany","VeryficationResult":"Podpis prawidłowy","Valid":true,"PZ":true})";
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, JsonReplyTest,
+    ::testing::Values(
+        ReplyCase{"UploadOkInMixedCase", Stub::kUploadPath, "application/JSON; charset=utf-8",
+                  R"({"status":"oK","id":7})", Call::SendFile, true, ""},
+        ReplyCase{"UploadFileTypeRefused", Stub::kUploadPath, kJson,
+                  R"({"status":"FAIL","jquery-upload-filetype-not-valid":"NOT_VALID_FILE_TYPE"})", Call::SendFile,
+                  false, "Wysyłanie pliku do podpisania, nie powiodło się!\nPliku/danych tego typu nie można podpisać!"},
+        ReplyCase{"UploadFileTypeInLowerCaseIsNoFileTypeRefusal", Stub::kUploadPath, kJson,
+                  R"({"status":"FAIL","jquery-upload-filetype-not-valid":"not_valid_file_type"})", Call::SendFile,
+                  false, "Wysyłanie pliku do podpisania, nie powiodło się!\nCoś poszło nie tak [FAIL]!"},
+        ReplyCase{"UploadEmptyStatus", Stub::kUploadPath, kJson, R"({"status":""})", Call::SendFile, false,
+                  "Wysyłanie pliku do podpisania, nie powiodło się!\nCoś poszło nie tak!"},
+        ReplyCase{"UploadMissingStatus", Stub::kUploadPath, kJson, R"({"message":"OK"})", Call::SendFile, false,
+                  "Wysyłanie pliku do podpisania, nie powiodło się!\nCoś poszło nie tak!"},
+        ReplyCase{"UploadFail", Stub::kUploadPath, kJson, R"({"status":"FAIL"})", Call::SendFile, false,
+                  "Wysyłanie pliku do podpisania, nie powiodło się!\nCoś poszło nie tak [FAIL]!"},
+        ReplyCase{"UploadNoObject", Stub::kUploadPath, kJson, "null", Call::SendFile, false, kUploadFailed},
+        ReplyCase{"UploadEmptyBody", Stub::kUploadPath, kJson, "", Call::SendFile, false, kUploadFailed},
+        ReplyCase{"UploadHtml", Stub::kUploadPath, "text/html; charset=UTF-8", R"({"status":"OK"})", Call::SendFile,
+                  false,
+                  "Wysyłanie pliku do podpisania, nie powiodło się!\n"
+                  "Zdalny system zwrócił odpowiedź złego typu (text/html; charset=UTF-8)."},
+        ReplyCase{"UploadWithoutType", Stub::kUploadPath, nullptr, R"({"status":"OK"})", Call::SendFile, false,
+                  "Wysyłanie pliku do podpisania, nie powiodło się!\nZdalny system zwrócił odpowiedź złego typu ()."},
+        ReplyCase{"ValidationEmptyArray", Stub::kValidateSignedPath, kJson, "[]", Call::ReceiveFile, true, ""},
+        ReplyCase{"ValidationNoArray", Stub::kValidateSignedPath, kJson, R"({"Valid":true})", Call::ReceiveFile,
+                  false, "Walidacja podpisanego pliku nie powiodła się!\n"},
+        ReplyCase{"ValidationHtml", Stub::kValidateSignedPath, "text/html; charset=iso-8859-2", "[]",
+                  Call::ReceiveFile, false,
+                  "Walidacja podpisanego pliku nie powiodła się!\n"
+                  "Zdalny system zwrócił odpowiedź złego typu (text/html; charset=iso-8859-2)."},
+        ReplyCase{"AddressEmpty", Stub::kAddressPath, kJson, R"({"random":""})", Call::ReceiveFile, false,
+                  "Pobieranie adresu podpisanego pliku nie powiodło się!\n"
+                  "System zdalny zamiast adresu podpisanego pliku, nic nie zwrócił!"},
+        ReplyCase{"AddressMissing", Stub::kAddressPath, kJson, R"({"url":"https://a/b"})", Call::ReceiveFile, false,
+                  "Pobieranie adresu podpisanego pliku nie powiodło się!\n"
+                  "System zdalny zamiast adresu podpisanego pliku, nic nie zwrócił!"},
+        ReplyCase{"AddressNoObject", Stub::kAddressPath, kJson, "null", Call::ReceiveFile, false,
+                  "Pobieranie adresu podpisanego pliku nie powiodło się!\n"
+                  "System zdalny zamiast adresu podpisanego pliku, nic nie zwrócił!"},
+        ReplyCase{"AddressHtml", Stub::kAddressPath, "text/html; charset=UTF-8", R"({"random":"https://a/b"})",
+                  Call::ReceiveFile, false,
+                  "Pobieranie adresu podpisanego pliku nie powiodło się!\n"
+                  "Zdalny system zwrócił odpowiedź złego typu (text/html; charset=UTF-8)."}),
+    [](const auto& parameter) { return std::string(parameter.param.name); });
+
+TEST_F(ServiceClientTest, ListsEveryBadSignatureOfTheValidation)
+{
+    const std::string bad1 = R"({"PESEL":"1","FirstName":"Anna","LastName":"Nowak","Valid":false,)"
+                             R"("SignatureType":"Podpis osobisty","SignatureDate":"2026-12-01",)"
+                             R"("VeryficationResult":"Podpis nieważny"})";
+    const std::string bad2 = R"({"Valid":true,"NotRecognized":true,"PadesSign":true})";
+    service_.reply(Stub::kValidateSignedPath, ScriptedReply::json("[" + bad1 + "," + kGood + "," + bad2 + "]"));
+    EXPECT_FALSE(run(Call::ReceiveFile));
+    EXPECT_EQ(client().ReceiveFileMessage(),
+              "Walidacja podpisanego pliku nie powiodła się!\n"
+              "Podpis(1), PESEL:1, Imię:Anna, Nazwisko:Nowak,\n"
+              "Typ:Podpis osobisty(prawidłowy,podtyp XAdES,)\n"
+              "Podpisano dnia 2026-12-01,\n"
+              "Rezultat weryfikacji:Podpis nieważny.\n"
+              "Podpis(2), PESEL:BRAK, Imię:BRAK, Nazwisko:BRAK,\n"
+              "Typ:(prawidłowy,podtyp PAdES,, podpis nie rozpoznany)\n"
+              "Podpisano dnia ,\n"
+              "Rezultat weryfikacji:.");
+    EXPECT_EQ(service_.requests().size(), 4u);
+}
+
+TEST_F(ServiceClientTest, ReplyBodyThatIsNotJsonIsTheReadersFailure)
+{
+    struct Case {
+        const char* path;
+        Call call;
+        const char* goodBody;
+    };
+    for (const Case& c : {Case{Stub::kUploadPath, Call::SendFile, R"({"status":"OK"})"},
+                          Case{Stub::kValidateSignedPath, Call::ReceiveFile, "[]"},
+                          Case{Stub::kAddressPath, Call::ReceiveFile, nullptr}}) {
+        client_.reset();
+        service_.reply(c.path, ScriptedReply::json("<html><body>Błąd</body></html>"));
+        EXPECT_THROW(run(c.call), JsonReadError) << c.path;
+        EXPECT_EQ(messageOf(c.call), "") << c.path;
+        if (c.goodBody)
+            service_.reply(c.path, ScriptedReply::json(c.goodBody));
+    }
+}
+
+TEST_F(ServiceClientTest, DownloadAddressMustBeAbsolute)
+{
+    service_.reply(Stub::kAddressPath, ScriptedReply::json(R"({"random":"/nforms/signer/file/podpisany.xml"})"));
+    EXPECT_THROW(run(Call::ReceiveFile), UriFormatError);
+    EXPECT_EQ(client().ReceiveFileMessage(), "");
+    EXPECT_EQ(service_.requests().size(), 5u);
+    EXPECT_FALSE(output_.kept);
+}
+
+TEST_F(ServiceClientTest, DownloadAddressIsFetchedOverHttpOrHttpsOnly)
+{
+    const std::string port = std::to_string(service_.server().port());
+    for (const std::string& address : {std::string("file://localhost/etc/passwd"), "ftp://127.0.0.1:" + port + "/podpisany.xml",
+                                      "gopher://127.0.0.1:" + port + "/podpisany.xml"}) {
+        client_.reset();
+        service_.server().clearRequests();
+        service_.reply(Stub::kAddressPath, ScriptedReply::json(R"({"random":")" + address + R"("})"));
+        EXPECT_ANY_THROW(run(Call::ReceiveFile)) << address;
+        EXPECT_EQ(service_.requests().size(), 5u) << address;
+        EXPECT_EQ(output_.content, "");
+        EXPECT_FALSE(output_.kept);
+    }
+}
+
+TEST_F(ServiceClientTest, DownloadAddressMayNameAnotherHost)
+{
+    service_.reply(Stub::kAddressPath, [this](const ReceivedRequest&) {
+        return ScriptedReply::json(R"({"random":")" + service_.server().origin("localhost") + Stub::kDownloadPath +
+                                   R"("})");
+    });
+    EXPECT_TRUE(run(Call::ReceiveFile));
+    EXPECT_EQ(service_.requests().back().header("Host"), "localhost:" + std::to_string(service_.server().port()));
+    EXPECT_EQ(output_.content, Stub::signedDocument());
+}
+
+TEST_F(ServiceClientTest, SessionCookiesGoWithEveryLaterRequestThatMatches)
+{
+    ScriptedReply page = ScriptedReply::withStatus(200);
+    page.header("Set-Cookie", "JSESSIONID=abc123; Path=/; Secure; HttpOnly");
+    page.header("Set-Cookie", "nforms=x1; Path=/nforms/rest");
+    page.header("Set-Cookie", "obcy=1; Domain=example.com; Path=/");
+    service_.reply(Stub::kInitializePath, page);
+    ASSERT_TRUE(client().SendFile());
+    // The browser's cookies join the jar before the download.
+    client().SessionCookies()->add("przegladarka", "tak", "127.0.0.1", "/");
+    ASSERT_TRUE(client().ReceiveFile());
+
+    const auto requests = service_.requests();
+    ASSERT_EQ(requests.size(), 6u);
+    expectStep(requests[0], 1);
+    expectStep(requests[1], 2, "nforms=x1; JSESSIONID=abc123");
+    expectStep(requests[2], 3, "nforms=x1; JSESSIONID=abc123");
+    expectStep(requests[3], 4, "nforms=x1; JSESSIONID=abc123; przegladarka=tak");
+    expectStep(requests[4], 5, "nforms=x1; JSESSIONID=abc123; przegladarka=tak");
+    expectStep(requests[5], 6, "JSESSIONID=abc123; przegladarka=tak");
+    EXPECT_EQ(client().SessionCookies()->all().size(), 3u);
+}
+
+TEST_F(ServiceClientTest, EachSendFileStartsWithAnEmptyJar)
+{
+    ScriptedReply page = ScriptedReply::withStatus(200);
+    page.header("Set-Cookie", "JSESSIONID=pierwsza; Path=/");
+    service_.reply(Stub::kInitializePath, page);
+    ASSERT_TRUE(client().SendFile());
+    const CookieJar* first = client().SessionCookies();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->all().size(), 1u);
+
+    service_.reply(Stub::kInitializePath, ScriptedReply::withStatus(200));
+    service_.server().clearRequests();
+    client().SessionCookies()->add("stary", "1", "127.0.0.1", "/");
+    ASSERT_TRUE(client().SendFile());
+    const auto requests = service_.requests();
+    ASSERT_EQ(requests.size(), 3u);
+    for (int step = 1; step <= 3; ++step)
+        expectStep(requests[static_cast<std::size_t>(step - 1)], step);
+    EXPECT_TRUE(client().SessionCookies()->all().empty());
+}
+
+TEST_F(ServiceClientTest, CookiesSetAlongARedirectAreKept)
+{
+    service_.reply(Stub::kInitializePath, [](const ReceivedRequest& request) {
+        if (request.query() != "krok=2")
+            return ScriptedReply::redirect(302, std::string(Stub::kInitializePath) + "?krok=2")
+                .header("Set-Cookie", "przekierowanie=1; Path=/");
+        return ScriptedReply::withStatus(200).header("Set-Cookie", "strona=2; Path=/");
+    });
+    ASSERT_TRUE(client().SendFile());
+    const auto requests = service_.requests();
+    ASSERT_EQ(requests.size(), 4u);
+    expectStep(requests[0], 1);
+    EXPECT_EQ(requests[1].target, std::string(Stub::kInitializePath) + "?krok=2");
+    EXPECT_EQ(requests[1].header("Cookie"), "przekierowanie=1");
+    EXPECT_EQ(requests[1].header("Referer"), origin() + "/uslugi/signer/download");
+    expectStep(requests[2], 2, "przekierowanie=1; strona=2");
+}
+
+TEST_F(ServiceClientTest, ARequestWithoutReplyHeadersInTimeFails)
+{
+    ScriptedReply late = ScriptedReply::withStatus(200);
+    late.delayBeforeHeaders = 5s;
+    service_.reply(Stub::kInitializePath, late);
+    client().setCommunicationTimeout(300);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(client().SendFile(), HttpError);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+    EXPECT_EQ(client().SendFileMessage(), "");
+}
+
+TEST_F(ServiceClientTest, ADownloadSlowerThanTheTimeOutIsCopiedAsItArrives)
+{
+    ScriptedReply slow;
+    slow.body = std::string(64 * 1024, 'x') + "koniec";
+    slow.bodyPieces = 4;
+    slow.pauseBetweenPieces = 200ms;
+    service_.reply(Stub::kDownloadPath, slow);
+    client().setCommunicationTimeout(300);
+    EXPECT_TRUE(run(Call::ReceiveFile));
+    EXPECT_EQ(output_.content, slow.body);
+    EXPECT_TRUE(output_.kept);
+    EXPECT_EQ(output_.resets, 1);
+}
+
+TEST_F(ServiceClientTest, ABrokenDownloadLeavesTheOutputEmptyAndNotKept)
+{
+    ScriptedReply broken;
+    broken.body = "<Faktura>pocz";
+    broken.truncateBody = true;
+    service_.reply(Stub::kDownloadPath, broken);
+    EXPECT_THROW(run(Call::ReceiveFile), HttpError);
+    EXPECT_EQ(output_.content, "");
+    EXPECT_FALSE(output_.kept);
+    EXPECT_EQ(client().ReceiveFileMessage(), "");
+}
+
+}  // namespace
+}  // namespace sidrel::TrustedProfile

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "support/TestPki.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace sidrel::test {
+
+// A request exactly as the server received it.
+struct ReceivedRequest {
+    std::string method;
+    // Path and query, as on the request line.
+    std::string target;
+    std::string version;
+    // In the order received, names as sent.
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+
+    std::string path() const;
+    // Without the "?"; "" when none.
+    std::string query() const;
+    // The value of the only header of that name (ignoring case); absent
+    // when there is none or more than one.
+    std::optional<std::string> header(std::string_view name) const;
+    // The header names, lower case, in the order received.
+    std::vector<std::string> headerNames() const;
+};
+
+// What the server sends back.
+struct ScriptedReply {
+    int status = 200;
+    // The standard phrase of the status when absent.
+    std::optional<std::string> reason;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+    // Wait before anything is sent.
+    std::chrono::milliseconds delayBeforeHeaders{0};
+    // Send the body in this many pieces with this pause between them; the
+    // first goes out with the headers.
+    int bodyPieces = 1;
+    std::chrono::milliseconds pauseBetweenPieces{0};
+    // Announce a longer body than is sent, then close: a broken download.
+    bool truncateBody = false;
+
+    static ScriptedReply json(std::string body, int status = 200);
+    static ScriptedReply withStatus(int status, std::optional<std::string> reason = std::nullopt);
+    static ScriptedReply redirect(int status, std::string location);
+    ScriptedReply& header(std::string name, std::string value);
+};
+
+// An HTTPS server on 127.0.0.1 for tests: it picks a free port, serves one
+// request per connection on its own thread with the given certificate,
+// records every request and stops in its destructor. The handler runs on
+// the server's thread; a handler that throws gets a 500 reply.
+class HttpsTestServer {
+public:
+    using Handler = std::function<ScriptedReply(const ReceivedRequest&)>;
+
+    HttpsTestServer(const TestCertificate& certificate, Handler handler);
+    ~HttpsTestServer();
+    HttpsTestServer(const HttpsTestServer&) = delete;
+    HttpsTestServer& operator=(const HttpsTestServer&) = delete;
+
+    std::uint16_t port() const noexcept { return port_; }
+    // "https://<host>:<port>".
+    std::string origin(std::string_view host = "127.0.0.1") const;
+
+    // Every request received so far, in order.
+    std::vector<ReceivedRequest> requests() const;
+    void clearRequests();
+
+    // Before reading a request body, wait this long (a server slow to take an upload).
+    void setDelayBeforeBody(std::chrono::milliseconds delay);
+    // Read no more than this much of a request body, then answer and hang
+    // up (a server that refuses an upload half-way).
+    void setBodyCutOff(std::size_t bytes);
+
+private:
+    void run();
+    void serve(int socket);
+    // Sleeps, unless the server is stopping; false when it is.
+    bool pause(std::chrono::milliseconds duration) const;
+
+    struct SslContext;
+    std::unique_ptr<SslContext> context_;
+    Handler handler_;
+    int listener_ = -1;
+    int wakeRead_ = -1;
+    int wakeWrite_ = -1;
+    std::uint16_t port_ = 0;
+    mutable std::mutex mutex_;
+    std::vector<ReceivedRequest> requests_;
+    std::chrono::milliseconds delayBeforeBody_{0};
+    std::size_t bodyCutOff_ = static_cast<std::size_t>(-1);
+    std::thread thread_;
+};
+
+}  // namespace sidrel::test

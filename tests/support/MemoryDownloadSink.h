@@ -1,0 +1,25 @@
+#pragma once
+
+#include "trustedprofile/DownloadSink.h"
+
+#include <string>
+
+namespace sidrel::test {
+
+// An output in memory that remembers whether it was marked as kept.
+class MemoryDownloadSink : public TrustedProfile::DownloadSink {
+public:
+    void reset() override
+    {
+        content.clear();
+        ++resets;
+    }
+    void write(const char* data, std::size_t size) override { content.append(data, size); }
+    void markKept() override { kept = true; }
+
+    std::string content;
+    int resets = 0;
+    bool kept = false;
+};
+
+}  // namespace sidrel::test

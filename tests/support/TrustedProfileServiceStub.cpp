@@ -1,0 +1,58 @@
+#include "support/TrustedProfileServiceStub.h"
+
+namespace sidrel::test {
+
+TrustedProfileServiceStub::TrustedProfileServiceStub(const TestCertificate& certificate)
+    : server_(certificate, [this](const ReceivedRequest& request) { return answer(request); })
+{
+    ScriptedReply page;
+    page.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+    page.body = "<html><body>Podpisz dokument</body></html>";
+    reply(kInitializePath, page);
+    reply(kUploadPath, ScriptedReply::json(R"({"status":"OK"})"));
+    reply(kValidatePath, ScriptedReply::withStatus(204));
+    reply(kValidateSignedPath, ScriptedReply::json(
+                                   R"([{"PESEL":"44051401359","FirstName":"JAN","LastName":"KOWALSKI",)"
+                                   R"("SignatureDate":"2026-12-16 12:00:00","InvalidSignatureType":false,)"
+                                   R"("SignatureType":"Podpis zaufany","VeryficationResult":"Podpis prawidłowy",)"
+                                   R"("Valid":true,"PZ":true,"NotRecognized":false,"SignerDocumentType":false,)"
+                                   R"("PadesSign":false}])"));
+    reply(kAddressPath, [this](const ReceivedRequest&) {
+        return ScriptedReply::json(R"({"random":")" + origin() + kDownloadPath + R"("})");
+    });
+    ScriptedReply document;
+    document.headers = {{"Content-Type", "application/octet-stream"}};
+    document.body = signedDocument();
+    reply(kDownloadPath, document);
+}
+
+void TrustedProfileServiceStub::reply(const std::string& path, ScriptedReply reply)
+{
+    this->reply(path, [reply](const ReceivedRequest&) { return reply; });
+}
+
+void TrustedProfileServiceStub::reply(const std::string& path, HttpsTestServer::Handler handler)
+{
+    std::lock_guard lock(mutex_);
+    handlers_[path] = std::move(handler);
+}
+
+std::string TrustedProfileServiceStub::signedDocument()
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Faktura><Podpisano/></Faktura>\n";
+}
+
+ScriptedReply TrustedProfileServiceStub::answer(const ReceivedRequest& request)
+{
+    HttpsTestServer::Handler handler;
+    {
+        std::lock_guard lock(mutex_);
+        const auto found = handlers_.find(request.path());
+        if (found == handlers_.end())
+            return ScriptedReply::withStatus(404);
+        handler = found->second;
+    }
+    return handler(request);
+}
+
+}  // namespace sidrel::test
