@@ -1,16 +1,13 @@
 #include "base/DistinguishedName.h"
 
+#include "base/AsciiText.h"
+
 #include "base/Hex.h"
 #include "base/NameAttributes.h"
 #include "base/Utf8.h"
 
 namespace sidrel {
 namespace {
-
-bool isBlank(char c) noexcept
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
 
 bool isSeparator(char c) noexcept
 {
@@ -21,15 +18,6 @@ bool isSeparator(char c) noexcept
 bool isEscapable(char c) noexcept
 {
     return std::string_view(" \"#+,;<=>\\").find(c) != std::string_view::npos;
-}
-
-std::string_view trim(std::string_view text) noexcept
-{
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
 }
 
 // The text of a BER-encoded string value written as #hex; absent when the
@@ -122,7 +110,7 @@ public:
                 ++end;
 
             if (end < text_.size() && text_[end] == '=') {
-                const std::string_view type = trim(text_.substr(pieceStart, end - pieceStart));
+                const std::string_view type = ascii::trim(text_.substr(pieceStart, end - pieceStart));
                 position_ = end + 1;
                 std::string value = readValue();
                 if (!type.empty()) {
@@ -136,7 +124,7 @@ public:
                 position_ = end;
                 if (!attributes.empty() && separatorBefore != '\0')
                     attributes.back().value +=
-                        std::string(trim(text_.substr(separatorPosition, end - separatorPosition)));
+                        std::string(ascii::trim(text_.substr(separatorPosition, end - separatorPosition)));
             }
 
             if (position_ >= text_.size())
@@ -151,7 +139,7 @@ public:
 private:
     void skipBlanks() noexcept
     {
-        while (position_ < text_.size() && isBlank(text_[position_]))
+        while (position_ < text_.size() && ascii::isBlank(text_[position_]))
             ++position_;
     }
 
@@ -169,7 +157,7 @@ private:
         const std::size_t start = position_;
         std::string value = readUnquoted();
         if (!value.empty() && text_[start] == '#') {
-            const std::string_view written = trim(text_.substr(start + 1, position_ - start - 1));
+            const std::string_view written = ascii::trim(text_.substr(start + 1, position_ - start - 1));
             if (auto decoded = decodeEncodedValue(written))
                 return *decoded;
         }
@@ -239,7 +227,7 @@ private:
                 ++position_;
             }
         }
-        while (value.size() > kept && isBlank(value.back()))
+        while (value.size() > kept && ascii::isBlank(value.back()))
             value.pop_back();
         return value;
     }

@@ -1,25 +1,23 @@
 #include "base/Nip.h"
 
+#include "base/AsciiText.h"
+
 #include <algorithm>
 
 namespace sidrel {
 namespace {
 
-bool isBlank(char c) noexcept
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
+// Hyphens and any white space may separate the digit groups.
 bool isSeparator(char c) noexcept
 {
-    return c == '-' || isBlank(c);
+    return c == '-' || ascii::isBlank(c) || c == '\v' || c == '\f';
 }
 
 }  // namespace
 
 NIP::NIP(std::string_view text)
 {
-    while (!text.empty() && isBlank(text.front()))
+    while (!text.empty() && isSeparator(text.front()) && text.front() != '-')
         text.remove_prefix(1);
     if (text.size() >= 2 && (text[0] == 'P' || text[0] == 'p') && (text[1] == 'L' || text[1] == 'l')) {
         countryCode_ = "PL";
@@ -28,7 +26,7 @@ NIP::NIP(std::string_view text)
     for (const char c : text)
         if (!isSeparator(c))
             plain_ += c;
-    if (plain_.size() != 10 || !std::all_of(plain_.begin(), plain_.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (plain_.size() != 10 || !ascii::allDigits(plain_))
         return;
 
     static constexpr int kWeights[] = {6, 5, 7, 2, 3, 4, 5, 6, 7};

@@ -1,23 +1,16 @@
 #include "base/Pesel.h"
 
+#include "base/AsciiText.h"
+
 #include <algorithm>
 
 namespace sidrel {
 namespace {
 
-bool isBlank(char c) noexcept
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
+// Hyphens and any white space may separate the digit groups.
 bool isSeparator(char c) noexcept
 {
-    return c == '-' || isBlank(c);
-}
-
-bool allDigits(std::string_view text) noexcept
-{
-    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return c == '-' || ascii::isBlank(c) || c == '\v' || c == '\f';
 }
 
 int digitAt(std::string_view digits, std::size_t index) noexcept
@@ -47,7 +40,7 @@ PESEL::PESEL(std::string_view text)
     for (const char c : text)
         if (!isSeparator(c))
             plain_ += c;
-    if (plain_.size() != 11 || !allDigits(plain_))
+    if (plain_.size() != 11 || !ascii::allDigits(plain_))
         return;
     dateOfBirth_ = decodeDateOfBirth(plain_);
 

@@ -1,5 +1,7 @@
 #include "net/CookieJar.h"
 
+#include "base/AsciiText.h"
+
 #include "base/Error.h"
 #include "net/CookieDate.h"
 
@@ -10,30 +12,6 @@ namespace sidrel {
 namespace {
 
 using Clock = CookieJar::Clock;
-
-std::string_view trim(std::string_view text)
-{
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!text.empty() && blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && blank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-std::string lowerAscii(std::string_view text)
-{
-    std::string result(text);
-    for (char& c : result)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return result;
-}
-
-bool equalsIgnoreCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && lowerAscii(a) == lowerAscii(b);
-}
 
 bool domainMatches(const Uri& uri, std::string_view domain)
 {
@@ -102,8 +80,8 @@ void CookieJar::setCookie(const Uri& origin, std::string_view setCookieValue, Cl
     if (equals == std::string_view::npos)
         return;
     Cookie cookie;
-    cookie.name = trim(pair.substr(0, equals));
-    cookie.value = trim(pair.substr(equals + 1));
+    cookie.name = ascii::trimSpaceAndTab(pair.substr(0, equals));
+    cookie.value = ascii::trimSpaceAndTab(pair.substr(equals + 1));
     if (cookie.name.empty() || holdsControlCharacter(cookie.name) || holdsControlCharacter(cookie.value))
         return;
 
@@ -119,23 +97,23 @@ void CookieJar::setCookie(const Uri& origin, std::string_view setCookieValue, Cl
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
 
         const std::size_t attributeEquals = attribute.find('=');
-        const std::string_view name = trim(attribute.substr(0, attributeEquals));
+        const std::string_view name = ascii::trimSpaceAndTab(attribute.substr(0, attributeEquals));
         const std::string_view value =
-            attributeEquals == std::string_view::npos ? std::string_view() : trim(attribute.substr(attributeEquals + 1));
-        if (equalsIgnoreCase(name, "expires")) {
+            attributeEquals == std::string_view::npos ? std::string_view() : ascii::trimSpaceAndTab(attribute.substr(attributeEquals + 1));
+        if (ascii::equalsIgnoreCase(name, "expires")) {
             if (const auto date = parseCookieDate(value))
                 expires = date;
-        } else if (equalsIgnoreCase(name, "max-age")) {
+        } else if (ascii::equalsIgnoreCase(name, "max-age")) {
             if (const auto expiry = maxAgeExpiry(value, now))
                 maxAge = expiry;
-        } else if (equalsIgnoreCase(name, "domain")) {
+        } else if (ascii::equalsIgnoreCase(name, "domain")) {
             if (!value.empty())
-                domain = lowerAscii(value.front() == '.' ? value.substr(1) : value);
-        } else if (equalsIgnoreCase(name, "path")) {
+                domain = ascii::toLower(value.front() == '.' ? value.substr(1) : value);
+        } else if (ascii::equalsIgnoreCase(name, "path")) {
             path = !value.empty() && value.front() == '/' ? std::string(value) : defaultPath(origin.path());
-        } else if (equalsIgnoreCase(name, "secure")) {
+        } else if (ascii::equalsIgnoreCase(name, "secure")) {
             cookie.secure = true;
-        } else if (equalsIgnoreCase(name, "httponly")) {
+        } else if (ascii::equalsIgnoreCase(name, "httponly")) {
             cookie.httpOnly = true;
         }
     }
@@ -171,7 +149,7 @@ void CookieJar::add(std::string name, std::string value, std::string_view domain
         throw ArgumentError("Ciasteczko \"" + name + "\" zawiera niedozwolone znaki.");
     Cookie cookie;
     cookie.hostOnly = !domain.starts_with('.');
-    cookie.domain = lowerAscii(cookie.hostOnly ? domain : domain.substr(1));
+    cookie.domain = ascii::toLower(cookie.hostOnly ? domain : domain.substr(1));
     if (cookie.domain.empty())
         throw ArgumentError("Domena ciasteczka \"" + name + "\" nie może być pusta.");
     cookie.name = std::move(name);

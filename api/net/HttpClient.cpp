@@ -1,5 +1,6 @@
 #include "net/HttpClient.h"
 
+#include "base/AsciiText.h"
 #include "base/Error.h"
 #include "net/CurlHandles.h"
 
@@ -15,16 +16,6 @@ using SteadyClock = std::chrono::steady_clock;
 bool isRedirect(long status)
 {
     return status == 300 || status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
-std::string_view trim(std::string_view text)
-{
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && blank(text.back()))
-        text.remove_suffix(1);
-    return text;
 }
 
 // One exchange of a request and its reply, shared with libcurl's callbacks.
@@ -91,10 +82,10 @@ std::size_t onHeader(char* buffer, std::size_t size, std::size_t count, void* da
         } else if ((line.front() == ' ' || line.front() == '\t') && !exchange.reply.headers.empty()) {
             auto& value = exchange.reply.headers.back().second;
             value += ' ';
-            value += trim(line);
+            value += ascii::trim(line);
         } else if (const std::size_t colon = line.find(':'); colon != std::string_view::npos) {
-            exchange.reply.headers.emplace_back(std::string(trim(line.substr(0, colon))),
-                                                std::string(trim(line.substr(colon + 1))));
+            exchange.reply.headers.emplace_back(std::string(ascii::trim(line.substr(0, colon))),
+                                                std::string(ascii::trim(line.substr(colon + 1))));
         }
         return length;
     } catch (...) {

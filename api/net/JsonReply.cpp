@@ -1,16 +1,11 @@
 #include "net/JsonReply.h"
 
+#include "base/AsciiText.h"
+
 #include <algorithm>
 
 namespace sidrel {
 namespace {
-
-bool equalsIgnoreCase(std::string_view a, std::string_view b)
-{
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
 
 const nlohmann::json* find(const nlohmann::json& object, std::string_view key, JsonKeyMatch match)
 {
@@ -18,7 +13,7 @@ const nlohmann::json* find(const nlohmann::json& object, std::string_view key, J
         return &*exact;
     if (match == JsonKeyMatch::IgnoreCase)
         for (auto it = object.begin(); it != object.end(); ++it)
-            if (equalsIgnoreCase(it.key(), key))
+            if (ascii::equalsIgnoreCase(it.key(), key))
                 return &*it;
     return nullptr;
 }

@@ -1,21 +1,13 @@
 #include "schemes/XmlValueForms.h"
 
+#include "base/AsciiText.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 namespace sidrel::schemes {
 namespace {
-
-bool isXmlSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
 
 // Mantissa [sign] digits [. digits] or . digits, then an optional exponent.
 bool isDecimalNumber(std::string_view text)
@@ -24,11 +16,11 @@ bool isDecimalNumber(std::string_view text)
     if (i < text.size() && (text[i] == '+' || text[i] == '-'))
         ++i;
     std::size_t digits = 0;
-    while (i < text.size() && isDigit(text[i]))
+    while (i < text.size() && ascii::isDigit(text[i]))
         ++i, ++digits;
     if (i < text.size() && text[i] == '.') {
         ++i;
-        while (i < text.size() && isDigit(text[i]))
+        while (i < text.size() && ascii::isDigit(text[i]))
             ++i, ++digits;
     }
     if (digits == 0)
@@ -38,7 +30,7 @@ bool isDecimalNumber(std::string_view text)
         if (i < text.size() && (text[i] == '+' || text[i] == '-'))
             ++i;
         std::size_t exponentDigits = 0;
-        while (i < text.size() && isDigit(text[i]))
+        while (i < text.size() && ascii::isDigit(text[i]))
             ++i, ++exponentDigits;
         if (exponentDigits == 0)
             return false;
@@ -50,11 +42,7 @@ bool isDecimalNumber(std::string_view text)
 
 std::string_view trimXmlSpace(std::string_view text)
 {
-    while (!text.empty() && isXmlSpace(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isXmlSpace(text.back()))
-        text.remove_suffix(1);
-    return text;
+    return ascii::trim(text);
 }
 
 std::optional<bool> parseXmlBoolean(std::string_view text)

@@ -1,21 +1,11 @@
 #include "trustedprofile/Response.h"
 
+#include "base/AsciiText.h"
+
 #include "net/JsonReply.h"
 
 namespace sidrel::TrustedProfile::Response {
 namespace {
-
-bool equalsIgnoreCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
-}
 
 std::string orMissing(const std::string& text)
 {
@@ -26,7 +16,7 @@ std::string orMissing(const std::string& text)
 
 bool UploadFile::IsOK() const
 {
-    return equalsIgnoreCase(Status, "OK");
+    return ascii::equalsIgnoreCase(Status, "OK");
 }
 
 std::string UploadFile::ErrorMessage() const
