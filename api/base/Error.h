@@ -103,6 +103,8 @@ public:
     static constexpr std::uint32_t kBadKeyset = 0x80090016;       // NTE_BAD_KEYSET
     static constexpr std::uint32_t kKeysetNotDefined = 0x80090019; // NTE_KEYSET_NOT_DEF
     static constexpr std::uint32_t kCancelledByUser = 0x8010006E; // SCARD_W_CANCELLED_BY_USER
+    static constexpr std::uint32_t kWrongPin = 0x8010006B;        // SCARD_W_WRONG_CHV
+    static constexpr std::uint32_t kPinBlocked = 0x8010006C;      // SCARD_W_CHV_BLOCKED
     static constexpr std::uint32_t kFailure = 0x80004005;         // E_FAIL
 
     CryptoError(std::string message, std::uint32_t code, std::exception_ptr inner = nullptr);

@@ -1,5 +1,7 @@
 #include "crypto/PinPrompt.h"
 
+#include "base/Error.h"
+
 namespace sidrel {
 namespace {
 
@@ -17,6 +19,11 @@ std::optional<std::string> PinPrompt::ask(const PinRequest& request)
     if (!callback)
         return std::nullopt;
     return callback(request);
+}
+
+CryptoError PinPrompt::cancelled()
+{
+    return CryptoError("Operacja została anulowana przez użytkownika.", CryptoError::kCancelledByUser);
 }
 
 PinPrompt::Registration::Registration(PinPromptCallback callback) : previous_(std::move(registered()))

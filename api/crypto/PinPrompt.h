@@ -25,11 +25,16 @@ struct PinRequest {
 // request counts as cancelled. The answer is never stored or logged.
 using PinPromptCallback = std::function<std::optional<std::string>(const PinRequest&)>;
 
+class CryptoError;
+
 class SIDREL_CXX_API PinPrompt {
 public:
     // Asks the registered callback; no value when there is none or the user
     // cancelled.
     static std::optional<std::string> ask(const PinRequest& request);
+
+    // The failure of a key whose prompt was cancelled: code 0x8010006E.
+    static CryptoError cancelled();
 
     // Registers `callback` for the object's lifetime and restores the
     // previous one afterwards.

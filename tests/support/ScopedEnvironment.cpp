@@ -3,24 +3,29 @@
 #include <cstdlib>
 
 namespace sidrel::test {
+namespace {
+
+void put(const std::string& name, const std::optional<std::string>& value)
+{
+    if (value)
+        setenv(name.c_str(), value->c_str(), 1);
+    else
+        unsetenv(name.c_str());
+}
+
+}  // namespace
 
 ScopedEnvironment::ScopedEnvironment(std::string name, const std::optional<std::string>& value)
     : name_(std::move(name))
 {
-    if (const char* old = std::getenv(name_.c_str()))
-        previous_ = old;
-    if (value)
-        setenv(name_.c_str(), value->c_str(), 1);
-    else
-        unsetenv(name_.c_str());
+    if (const char* current = std::getenv(name_.c_str()))
+        previous_ = current;
+    put(name_, value);
 }
 
 ScopedEnvironment::~ScopedEnvironment()
 {
-    if (previous_)
-        setenv(name_.c_str(), previous_->c_str(), 1);
-    else
-        unsetenv(name_.c_str());
+    put(name_, previous_);
 }
 
 }  // namespace sidrel::test

@@ -5,8 +5,8 @@
 
 namespace sidrel::test {
 
-// Sets (or, given no value, removes) an environment variable for the
-// lifetime of the object and then restores what was there before.
+// Sets an environment variable (or removes it, for no value) while it
+// lives, and puts back what was there before.
 class ScopedEnvironment {
 public:
     ScopedEnvironment(std::string name, const std::optional<std::string>& value);
