@@ -1,0 +1,71 @@
+#include "pdf/PdfSigner.h"
+
+#include "base/Clock.h"
+#include "base/Error.h"
+#include "pdf/PDFWidgetBuilder.h"
+#include "pdf/PdfDocument.h"
+#include "signing/SignerException.h"
+
+#include <algorithm>
+
+namespace sidrel::pdf {
+namespace {
+
+// Room for the update beyond the input, so that appending it does not move
+// a large document in memory.
+std::size_t updateReserve(const PDFWidget& widget)
+{
+    std::size_t reserve = 256 * 1024;
+    const auto add = [&reserve](const PDFImage* image) {
+        for (; image; image = image->MaskImage.get())
+            if (image->Data)
+                reserve += image->Data->size();
+    };
+    add(widget.Background.get());
+    if (widget.Image)
+        for (const auto& image : *widget.Image)
+            add(&image);
+    return reserve;
+}
+
+}  // namespace
+
+PdfSigner::PdfSigner(Certificate certificate, const SigningKey& key) : certificate_(std::move(certificate)), key_(key)
+{
+    if (certificate_.isNull())
+        throw ArgumentNullError("certificate");
+}
+
+std::string PdfSigner::sign(std::string_view input, const PAdESParameters& parameters) const
+{
+    if (!parameters.Signature)
+        throw ArgumentNullError("PAdES.Signature");
+    if (!parameters.Widget)
+        throw ArgumentNullError("PAdES.Widget");
+    const PDFSignature& settings = *parameters.Signature;
+
+    std::string output;
+    output.reserve(input.size() + updateReserve(*parameters.Widget));
+    output.assign(input);
+
+    PdfDocument document(output);
+    if (document.Encrypted())
+        throw SignerException("Dokument został zaszyfrowany i nie może być podpisany!");
+    PdfSignature& signature = document.Signatures(document.AddSignature());
+    signature.setHandler(certificate_, key_);
+    signature.AuthorName = settings.AuthorName ? *settings.AuthorName : certificate_.SubjectName();
+    signature.ContactInfo = settings.ContactInfo;
+    signature.Invisible = settings.Invisible;
+    signature.Location = settings.Location;
+    signature.Page = settings.Page >= 0 ? settings.Page : std::max(0, document.PageInfoCount() + settings.Page);
+    signature.SigningTime = Clock::utcNow();
+    signature.Reason = settings.Reason;
+
+    PDFWidgetBuilder builder(*parameters.Widget, signature, certificate_);
+    builder.Build();
+
+    document.Close(true);
+    return output;
+}
+
+}  // namespace sidrel::pdf
