@@ -32,6 +32,10 @@ std::string formatWith(icu::DateFormat& format, const DateTime& value)
     format.setTimeZone(*gmt);
     icu::UnicodeString text;
     format.format(wallClockInstant(value), text);
+    // Newer CLDR data puts no-break spaces before AM/PM; the host's systems
+    // (and the 8-bit code pages of the widget) know a plain blank.
+    text.findAndReplace(icu::UnicodeString(static_cast<UChar>(0x202F)), icu::UnicodeString(u' '));
+    text.findAndReplace(icu::UnicodeString(static_cast<UChar>(0x00A0)), icu::UnicodeString(u' '));
     std::string utf8;
     text.toUTF8String(utf8);
     return utf8;

@@ -15,7 +15,8 @@ SIDREL_CXX_API std::string processCultureName();
 // The general date-and-time text of the process's culture: the culture's
 // short date, a blank, its long time (for pl_PL "16.12.2025 14:05:09").
 // The fields of `value` are shown as they are, whatever its kind. A short
-// date with a two-digit year shows the whole year, as the host's systems do.
+// date with a two-digit year shows the whole year, and no-break spaces are
+// plain blanks, as on the host's systems.
 SIDREL_CXX_API std::string formatGeneralDateTime(const DateTime& value);
 
 // The same for an explicit culture name (ICU form, "" for root).

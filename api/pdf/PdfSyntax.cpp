@@ -71,7 +71,7 @@ std::string number(double value)
 {
     if (!std::isfinite(value))
         return "0";
-    const double rounded = std::round(value * 100000.0) / 100000.0;
+    const double rounded = std::fabs(value) < 1e9 ? std::round(value * 100000.0) / 100000.0 : std::round(value);
     if (rounded == 0)
         return "0";
     char buffer[64];

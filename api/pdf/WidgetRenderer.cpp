@@ -137,11 +137,14 @@ WidgetRenderer::Placement WidgetRenderer::render(const std::vector<PdfPage>& pag
         placement.widgets.emplace_back(selected.front(), placement.field);
         return placement;
     }
+    // The widgets have no name of their own, so each is a representation of
+    // the same field; each carries the value too, for readers that take
+    // every widget for a field of its own.
     std::string kids;
     for (std::size_t pageIndex : selected) {
         const int annotation = update_.newObject();
         update_.setObject(annotation, 0,
-                          "<<" + widgetEntries(pageIndex) + " /Parent " +
+                          "<<" + widgetEntries(pageIndex) + " /V " + IncrementalUpdate::reference(signatureObject) + " /Parent " +
                               IncrementalUpdate::reference(placement.field) + " >>");
         placement.widgets.emplace_back(pageIndex, annotation);
         kids += (kids.empty() ? "" : " ") + IncrementalUpdate::reference(annotation);

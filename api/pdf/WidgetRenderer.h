@@ -72,7 +72,8 @@ namespace sidrel::pdf {
 // every page listed in PagesToPlaceOn (indexes from 0 like Page; indexes
 // outside the document are passed over). On one page the field and its
 // widget are one dictionary; on several pages the field has one widget per
-// page as /Kids. Invisible: one hidden widget with a zero rectangle on the
+// page as /Kids, each without a name of its own (so each is a representation
+// of the same field) and with the field's /V. Invisible: one hidden widget with a zero rectangle on the
 // signature's page and no appearance.
 //
 // Flags: Print, NoZoom, NoRotate, NoView, Locked, ToggleNoView and

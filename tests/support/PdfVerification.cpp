@@ -55,7 +55,9 @@ PdfsigResult pdfsig(const std::filesystem::path& pdf, const NssTrustStore& trust
         if (result.signatures.empty())
             continue;
         PdfsigSignature& signature = result.signatures.back();
-        if (auto value = afterPrefix(line, "- Signer Certificate Common Name: "); !value.empty())
+        if (auto field = afterPrefix(line, "- Signature Field Name: "); !field.empty())
+            signature.fieldName = field;
+        else if (auto value = afterPrefix(line, "- Signer Certificate Common Name: "); !value.empty())
             signature.commonName = value;
         else if (auto type = afterPrefix(line, "- Signature Type: "); !type.empty())
             signature.signatureType = type;

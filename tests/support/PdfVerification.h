@@ -18,6 +18,7 @@ QpdfCheckResult qpdfCheck(const std::filesystem::path& pdf);
 
 // One signature as pdfsig reports it.
 struct PdfsigSignature {
+    std::string fieldName;
     std::string commonName;
     std::string signatureType;
     std::string validation;             // "Signature is Valid." when good
@@ -26,6 +27,7 @@ struct PdfsigSignature {
 };
 struct PdfsigResult {
     int exitCode = -1;
+    // One entry per widget: a field shown on several pages comes once a page.
     std::vector<PdfsigSignature> signatures;
     std::string output;
 };
