@@ -1,13 +1,12 @@
 #pragma once
 
-#include "base/Visibility.h"
 
 #include <string>
 #include <string_view>
 
 namespace sidrel {
 
-class SIDREL_CXX_API PDFExtension {
+class PDFExtension {
 public:
     // The body of a PDF literal string (no parentheses) holding the text's
     // bytes in the ANSI code page, or in Windows-1250 when the ANSI code

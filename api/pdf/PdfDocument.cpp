@@ -118,6 +118,137 @@ void sha256Update(EVP_MD_CTX* context, std::string_view data)
         ossl::throwLastError("SHA-256");
 }
 
+
+std::string signatureDictionary(const PdfSignature& signature, std::size_t contentsSize)
+{
+    const bool unicode = signature.widgetProps().SaveStringsInUnicodeEncoding;
+    std::string dictionary = "<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /ETSI.CAdES.detached /M " +
+                             utcDate(signature.SigningTime);
+    const auto text = [&](const char* key, const std::optional<std::string>& value) {
+        if (value)
+            dictionary += std::string(" /") + key + " " + textString(*value, unicode);
+    };
+    text("Name", signature.AuthorName);
+    text("Reason", signature.Reason);
+    text("Location", signature.Location);
+    text("ContactInfo", signature.ContactInfo);
+    // Placeholders of fixed width, filled in once the file is complete.
+    return dictionary + " " + std::string(kByteRangePlaceholder) + " " + std::string(kContentsKey) +
+           std::string(2 * contentsSize, '0') + "> >>";
+}
+
+// "Signature" and the first number no top-level field of the form uses.
+std::string freeFieldName(QPDFObjectHandle fields)
+{
+    std::set<std::string> names;
+    if (fields.isArray())
+        for (QPDFObjectHandle field : fields.getArrayAsVector())
+            if (field.isDictionary() && field.getKey("/T").isString())
+                names.insert(field.getKey("/T").getUTF8Value());
+    for (int n = 1;; ++n)
+        if (names.count("Signature" + std::to_string(n)) == 0)
+            return "Signature" + std::to_string(n);
+}
+
+// Adds the widgets to their pages' /Annots: a new version of the page's own
+// array object, or of the page when its array is direct, missing or shared
+// with other pages.
+void addToAnnots(IncrementalUpdate& update, const std::vector<PdfPage>& pages,
+                 const std::vector<std::pair<std::size_t, int>>& widgets)
+{
+    std::map<QPDFObjGen, int> annotsUsers;
+    for (const PdfPage& page : pages) {
+        QPDFObjectHandle pageObject = page.dictionary;  // a copy: qpdf's accessors are not const
+        QPDFObjectHandle annots = pageObject.getKey("/Annots");
+        if (annots.isIndirect())
+            ++annotsUsers[annots.getObjGen()];
+    }
+    std::map<std::size_t, std::string> added;
+    for (const auto& [pageIndex, annotation] : widgets) {
+        std::string& list = added[pageIndex];
+        list += (list.empty() ? "" : " ") + ref(annotation);
+    }
+    for (const auto& [pageIndex, list] : added) {
+        QPDFObjectHandle page = pages[pageIndex].dictionary;
+        QPDFObjectHandle annots = page.getKey("/Annots");
+        std::string items = itemsOf(annots);
+        items += (items.empty() ? "" : " ") + list;
+        if (annots.isIndirect() && annots.isArray() && annotsUsers[annots.getObjGen()] == 1)
+            update.setObject(annots.getObjectID(), annots.getGeneration(), "[" + items + "]");
+        else
+            update.setObject(page.getObjectID(), page.getGeneration(),
+                             dictionaryWith(page, {{"/Annots", "[" + items + "]"}}));
+    }
+}
+
+// Adds the field to the AcroForm (made when missing), marking signatures
+// present and the file append-only. An indirect AcroForm gets a new
+// version; a direct or missing one a new version of the catalog.
+void addToForm(IncrementalUpdate& update, QPDFObjectHandle catalog, int field)
+{
+    QPDFObjectHandle acroForm = catalog.getKey("/AcroForm");
+    if (!acroForm.isDictionary()) {
+        const int form = update.newObject();
+        update.setObject(form, 0, "<< /Fields [" + ref(field) + "] /SigFlags 3 >>");
+        update.setObject(catalog.getObjectID(), catalog.getGeneration(),
+                         dictionaryWith(catalog, {{"/AcroForm", ref(form)}}));
+        return;
+    }
+    QPDFObjectHandle fields = acroForm.getKey("/Fields");
+    const std::string items = (fields.isArray() ? itemsOf(fields) + " " : std::string()) + ref(field);
+    const std::string form = dictionaryWith(acroForm, {{"/Fields", "[" + items + "]"}, {"/SigFlags", "3"}});
+    if (acroForm.isIndirect())
+        update.setObject(acroForm.getObjectID(), acroForm.getGeneration(), form);
+    else
+        update.setObject(catalog.getObjectID(), catalog.getGeneration(), dictionaryWith(catalog, {{"/AcroForm", form}}));
+}
+
+// /Root, /Info and /ID of the trailer, as they are.
+std::string trailerEntries(QPDFObjectHandle trailer)
+{
+    std::string entries;
+    for (const char* key : {"/Root", "/Info", "/ID"})
+        if (trailer.hasKey(key) && !trailer.getKey(key).isNull())
+            entries += std::string(" ") + key + " " + trailer.getKey(key).unparse();
+    return entries;
+}
+
+// Fills the placeholders of the signature dictionary at `signatureStart`
+// of the complete file: the byte range, then the signature over it.
+void writeSignatureValue(std::string& bytes, std::size_t signatureStart, std::size_t contentsSize,
+                         const PadesSignedData& signedData)
+{
+    const std::size_t byteRange = bytes.find(kByteRangePlaceholder, signatureStart);
+    const std::size_t contents = bytes.find(kContentsKey, signatureStart) + kContentsKey.size() - 1;
+    const std::size_t afterContents = contents + 2 * contentsSize + 2;
+    const std::size_t firstField = byteRange + std::string_view("/ByteRange [0 ").size();
+    const std::size_t ranges[] = {contents, afterContents, bytes.size() - afterContents};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::string value = std::to_string(ranges[i]);
+        bytes.replace(firstField + i * (kByteRangeField + 1), kByteRangeField,
+                      value + std::string(kByteRangeField - value.size(), ' '));
+    }
+
+    std::array<std::uint8_t, 32> digest{};
+    ossl::UniquePtr<EVP_MD_CTX> context(EVP_MD_CTX_new());
+    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
+        ossl::throwLastError("SHA-256");
+    sha256Update(context.get(), std::string_view(bytes).substr(0, contents));
+    sha256Update(context.get(), std::string_view(bytes).substr(afterContents));
+    unsigned int digestSize = 0;
+    if (EVP_DigestFinal_ex(context.get(), digest.data(), &digestSize) != 1)
+        ossl::throwLastError("SHA-256");
+
+    const std::string der = signedData.sign(digest);
+    if (der.size() > contentsSize)
+        throw kit::ESecureBlackboxError("The signature does not fit the space reserved for it.");
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (std::size_t i = 0; i < der.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(der[i]);
+        bytes[contents + 1 + 2 * i] = kHex[byte >> 4];
+        bytes[contents + 2 + 2 * i] = kHex[byte & 15];
+    }
+}
 }  // namespace
 
 PdfDocument::PdfDocument(std::string& bytes) : bytes_(bytes), originalSize_(bytes.size()), qpdf_(std::make_unique<QPDF>())
@@ -199,12 +330,12 @@ void PdfDocument::commit(PdfSignature& signature)
     if (allPages.empty())
         throw kit::ESecureBlackboxError("The document has no pages.");
     const std::string_view original(bytes_.data(), originalSize_);
-
     const auto previous = lastStartXref(original);
     const auto kind = previous ? xrefKindAt(original, *previous) : std::nullopt;
     if (!kind)
         throw kit::ESecureBlackboxError("The document's cross-reference information is damaged.");
 
+    // New objects never take a number the file used, freed ones included.
     QPDFObjectHandle trailer = qpdf_->getTrailer();
     int highest = 0;
     for (const auto& [objGen, entry] : qpdf_->getXRefTable())
@@ -213,92 +344,24 @@ void PdfDocument::commit(PdfSignature& signature)
     const int oldSize = std::max(size.isInteger() ? size.getIntValueAsInt() : 0, highest + 1);
     IncrementalUpdate update(oldSize);
 
-    // The signature dictionary, its byte range and contents as placeholders.
     const int signatureObject = update.newObject();
     const PadesSignedData signedData(signature.certificate(), *signature.key());
     const std::size_t contentsSize = signedData.maximumSize() + kContentsSlack;
-    const bool unicode = signature.widgetProps().SaveStringsInUnicodeEncoding;
-    std::string dictionary = "<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /ETSI.CAdES.detached /M " +
-                             utcDate(signature.SigningTime);
-    const auto text = [&](const char* key, const std::optional<std::string>& value) {
-        if (value)
-            dictionary += std::string(" /") + key + " " + textString(*value, unicode);
-    };
-    text("Name", signature.AuthorName);
-    text("Reason", signature.Reason);
-    text("Location", signature.Location);
-    text("ContactInfo", signature.ContactInfo);
-    dictionary += " " + std::string(kByteRangePlaceholder) + " " + std::string(kContentsKey) +
-                  std::string(2 * contentsSize, '0') + "> >>";
-    update.setObject(signatureObject, 0, std::move(dictionary));
+    update.setObject(signatureObject, 0, signatureDictionary(signature, contentsSize));
 
-    // The field, its widgets and their appearance.
     QPDFObjectHandle catalog = qpdf_->getRoot();
     QPDFObjectHandle acroForm = catalog.getKey("/AcroForm");
-    std::set<std::string> fieldNames;
-    QPDFObjectHandle fields = acroForm.isDictionary() ? acroForm.getKey("/Fields") : QPDFObjectHandle::newNull();
-    if (fields.isArray())
-        for (QPDFObjectHandle field : fields.getArrayAsVector())
-            if (field.isDictionary() && field.getKey("/T").isString())
-                fieldNames.insert(field.getKey("/T").getUTF8Value());
-    std::string fieldName;
-    for (int n = 1; fieldName.empty(); ++n)
-        if (fieldNames.count("Signature" + std::to_string(n)) == 0)
-            fieldName = "Signature" + std::to_string(n);
-    const std::size_t signaturePage =
+    const std::string fieldName =
+        freeFieldName(acroForm.isDictionary() ? acroForm.getKey("/Fields") : QPDFObjectHandle::newNull());
+    const auto signaturePage =
         static_cast<std::size_t>(std::clamp(signature.Page, 0, static_cast<int>(allPages.size()) - 1));
     WidgetRenderer renderer(signature, update);
     const WidgetRenderer::Placement placement = renderer.render(allPages, signaturePage, fieldName, signatureObject);
+    addToAnnots(update, allPages, placement.widgets);
+    addToForm(update, catalog, placement.field);
 
-    // Each page's /Annots: a new version of its own array object, or of the
-    // page when the array is direct, missing or shared with other pages.
-    std::map<QPDFObjGen, int> annotsUsers;
-    for (const PdfPage& page : allPages) {
-        QPDFObjectHandle pageObject = page.dictionary;
-        QPDFObjectHandle annots = pageObject.getKey("/Annots");
-        if (annots.isIndirect())
-            ++annotsUsers[annots.getObjGen()];
-    }
-    std::map<std::size_t, std::string> added;
-    for (const auto& [pageIndex, annotation] : placement.widgets) {
-        std::string& list = added[pageIndex];
-        list += (list.empty() ? "" : " ") + ref(annotation);
-    }
-    for (const auto& [pageIndex, list] : added) {
-        QPDFObjectHandle page = allPages[pageIndex].dictionary;  // a copy: qpdf's accessors are not const
-        QPDFObjectHandle annots = page.getKey("/Annots");
-        std::string items = itemsOf(annots);
-        items += (items.empty() ? "" : " ") + list;
-        if (annots.isIndirect() && annots.isArray() && annotsUsers[annots.getObjGen()] == 1)
-            update.setObject(annots.getObjectID(), annots.getGeneration(), "[" + items + "]");
-        else
-            update.setObject(page.getObjectID(), page.getGeneration(),
-                             dictionaryWith(page, {{"/Annots", "[" + items + "]"}}));
-    }
-
-    // The AcroForm with the new field, signatures marked present and
-    // append-only.
-    const std::string fieldItems = (fields.isArray() ? itemsOf(fields) + " " : std::string()) + ref(placement.field);
-    if (acroForm.isDictionary()) {
-        const std::string form = dictionaryWith(acroForm, {{"/Fields", "[" + fieldItems + "]"}, {"/SigFlags", "3"}});
-        if (acroForm.isIndirect())
-            update.setObject(acroForm.getObjectID(), acroForm.getGeneration(), form);
-        else
-            update.setObject(catalog.getObjectID(), catalog.getGeneration(),
-                             dictionaryWith(catalog, {{"/AcroForm", form}}));
-    } else {
-        const int form = update.newObject();
-        update.setObject(form, 0, "<< /Fields [" + fieldItems + "] /SigFlags 3 >>");
-        update.setObject(catalog.getObjectID(), catalog.getGeneration(),
-                         dictionaryWith(catalog, {{"/AcroForm", ref(form)}}));
-    }
-
-    std::string trailerEntries;
-    for (const char* key : {"/Root", "/Info", "/ID"})
-        if (trailer.hasKey(key) && !trailer.getKey(key).isNull())
-            trailerEntries += std::string(" ") + key + " " + trailer.getKey(key).unparse();
     const std::string tail = update.write(originalSize_, originalSize_ ? original.back() : '\n', *kind, *previous,
-                                          trailerEntries, oldSize);
+                                          trailerEntries(trailer), oldSize);
 
     // qpdf reads the original bytes, which may move when they grow.
     pages_.clear();
@@ -307,37 +370,7 @@ void PdfDocument::commit(PdfSignature& signature)
     bytes_.reserve(originalSize_ + tail.size());
     bytes_ += tail;
     try {
-        const std::size_t signatureStart = update.offsetOf(signatureObject);
-        const std::size_t byteRange = bytes_.find(kByteRangePlaceholder, signatureStart);
-        const std::size_t contents = bytes_.find(kContentsKey, signatureStart) + kContentsKey.size() - 1;
-        const std::size_t afterContents = contents + 2 * contentsSize + 2;
-        const std::size_t firstField = byteRange + std::string_view("/ByteRange [0 ").size();
-        const std::size_t ranges[] = {contents, afterContents, bytes_.size() - afterContents};
-        for (std::size_t i = 0; i < 3; ++i) {
-            const std::string value = std::to_string(ranges[i]);
-            bytes_.replace(firstField + i * (kByteRangeField + 1), kByteRangeField,
-                           value + std::string(kByteRangeField - value.size(), ' '));
-        }
-
-        std::array<std::uint8_t, 32> digest{};
-        ossl::UniquePtr<EVP_MD_CTX> context(EVP_MD_CTX_new());
-        if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
-            ossl::throwLastError("SHA-256");
-        sha256Update(context.get(), std::string_view(bytes_).substr(0, contents));
-        sha256Update(context.get(), std::string_view(bytes_).substr(afterContents));
-        unsigned int digestSize = 0;
-        if (EVP_DigestFinal_ex(context.get(), digest.data(), &digestSize) != 1)
-            ossl::throwLastError("SHA-256");
-
-        const std::string der = signedData.sign(digest);
-        if (der.size() > contentsSize)
-            throw kit::ESecureBlackboxError("The signature does not fit the space reserved for it.");
-        static constexpr char kHex[] = "0123456789ABCDEF";
-        for (std::size_t i = 0; i < der.size(); ++i) {
-            const auto byte = static_cast<unsigned char>(der[i]);
-            bytes_[contents + 1 + 2 * i] = kHex[byte >> 4];
-            bytes_[contents + 2 + 2 * i] = kHex[byte & 15];
-        }
+        writeSignatureValue(bytes_, update.offsetOf(signatureObject), contentsSize, signedData);
     } catch (...) {
         bytes_.resize(originalSize_);
         throw;

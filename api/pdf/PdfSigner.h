@@ -1,6 +1,5 @@
 #pragma once
 
-#include "base/Visibility.h"
 #include "crypto/Certificate.h"
 #include "crypto/SigningKey.h"
 #include "schemes/Parameters.h"
@@ -13,7 +12,7 @@ namespace sidrel::pdf {
 // Signs a PDF document with a PAdES baseline B-B signature and the visible
 // widget of the parameters: the output is the input, byte for byte,
 // followed by one incremental update that holds the signature.
-class SIDREL_CXX_API PdfSigner {
+class PdfSigner {
 public:
     // `key` is the private key of `certificate` and must outlive the signer.
     PdfSigner(Certificate certificate, const SigningKey& key);

@@ -179,6 +179,7 @@ const InputCase kInputs[] = {
     {"DirectAcroForm", [] { return acroFormPdf(true); }, "ParametryTarnel"},
     {"InheritedRotated", [] { return inheritedRotatedPdf(); }, "ParametryTarnel"},
     {"SharedAnnots", [] { return sharedAnnotsPdf(); }, nullptr},
+    {"AnnotsLoop", [] { return annotsLoopPdf(); }, "ParametryTarnel"},
     {"ThreePages", [] { return classicPdf(3); }, "ParametryTarnel"},
     {"HundredPagesOnEveryPage", [] { return classicPdf(100); }, nullptr},
 };
@@ -260,6 +261,18 @@ TEST_F(PdfSignerTest, SecondSignatureKeepsTheFirstValid)
     EXPECT_FALSE(read.signature("Signature1").isNull());
     EXPECT_FALSE(read.signature("Signature2").isNull());
     EXPECT_EQ(read.fields().size(), 2u);
+}
+
+TEST_F(PdfSignerTest, SecondSignatureOnEveryPageKeepsTheFirstValid)
+{
+    const Parameters parameters;  // the default widget goes on every page
+    const std::string once = sign(classicPdf(3), *parameters.PAdES);
+    const std::string twice = sign(once, *parameters.PAdES);
+    expectSignedCopyOf(once, twice, 2);
+    SignedPdf read(twice);
+    EXPECT_EQ(read.widgets("Signature1").size(), 3u);
+    EXPECT_EQ(read.widgets("Signature2").size(), 3u);
+    EXPECT_EQ(read.annotations(1).size(), 2u);
 }
 
 TEST_F(PdfSignerTest, EncryptedDocumentIsRefused)

@@ -212,6 +212,25 @@ std::string sharedAnnotsPdf()
     return file.write(catalog);
 }
 
+std::string annotsLoopPdf()
+{
+    PdfFileBuilder file;
+    const int catalog = file.reserve();
+    const int tree = file.reserve();
+    const int annots = file.reserve();
+    const int link = file.add("<< /Type /Annot /Subtype /Link /Rect [72 72 144 96] /Border [0 0 1] >>");
+    file.set(annots, "[" + std::to_string(link) + " 0 R " + std::to_string(annots) + " 0 R]");
+    const int content = file.add(PdfFileBuilder::stream("", pageContent(1)));
+    const int font = file.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    const int page = file.add("<< /Type /Page /Parent " + std::to_string(tree) +
+                              " 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 " + std::to_string(font) +
+                              " 0 R >> >> /Contents " + std::to_string(content) + " 0 R /Annots " +
+                              std::to_string(annots) + " 0 R >>");
+    file.set(tree, "<< /Type /Pages /Kids [" + std::to_string(page) + " 0 R] /Count 1 >>");
+    file.set(catalog, "<< /Type /Catalog /Pages " + std::to_string(tree) + " 0 R >>");
+    return file.write(catalog);
+}
+
 std::string encryptedPdf()
 {
     return rewriteWithQpdf(classicPdf(1), {"--encrypt", "", "owner", "256", "--"});

@@ -54,6 +54,9 @@ std::string inheritedRotatedPdf();
 // Two pages that share one indirect /Annots array holding a link.
 std::string sharedAnnotsPdf();
 
+// One page whose indirect /Annots array lists itself besides a link.
+std::string annotsLoopPdf();
+
 // Encrypted with AES-256 and an empty user password.
 std::string encryptedPdf();
 
