@@ -38,19 +38,16 @@ PdfSigner::PdfSigner(Certificate certificate, const SigningKey& key) : certifica
 
 std::string PdfSigner::sign(std::string_view input, const PAdESParameters& parameters) const
 {
-    if (!parameters.Signature)
-        throw ArgumentNullError("PAdES.Signature");
-    if (!parameters.Widget)
-        throw ArgumentNullError("PAdES.Widget");
-    const PDFSignature& settings = *parameters.Signature;
-
     std::string output;
-    output.reserve(input.size() + updateReserve(*parameters.Widget));
+    output.reserve(input.size() + (parameters.Widget ? updateReserve(*parameters.Widget) : 0));
     output.assign(input);
 
     PdfDocument document(output);
     if (document.Encrypted())
         throw SignerException("Dokument został zaszyfrowany i nie może być podpisany!");
+    if (!parameters.Signature)
+        throw ArgumentNullError("PAdES.Signature");
+    const PDFSignature& settings = *parameters.Signature;
     PdfSignature& signature = document.Signatures(document.AddSignature());
     signature.setHandler(certificate_, key_);
     signature.AuthorName = settings.AuthorName ? *settings.AuthorName : certificate_.SubjectName();
@@ -61,6 +58,8 @@ std::string PdfSigner::sign(std::string_view input, const PAdESParameters& param
     signature.SigningTime = Clock::utcNow();
     signature.Reason = settings.Reason;
 
+    if (!parameters.Widget)
+        throw ArgumentNullError("PAdES.Widget");
     PDFWidgetBuilder builder(*parameters.Widget, signature, certificate_);
     builder.Build();
 

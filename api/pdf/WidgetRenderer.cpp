@@ -144,8 +144,8 @@ WidgetRenderer::Placement WidgetRenderer::render(const std::vector<PdfPage>& pag
     for (std::size_t pageIndex : selected) {
         const int annotation = update_.newObject();
         update_.setObject(annotation, 0,
-                          "<<" + widgetEntries(pageIndex) + " /V " + IncrementalUpdate::reference(signatureObject) + " /Parent " +
-                              IncrementalUpdate::reference(placement.field) + " >>");
+                          "<<" + widgetEntries(pageIndex) + " /V " + IncrementalUpdate::reference(signatureObject) +
+                              " /Parent " + IncrementalUpdate::reference(placement.field) + " >>");
         placement.widgets.emplace_back(pageIndex, annotation);
         kids += (kids.empty() ? "" : " ") + IncrementalUpdate::reference(annotation);
     }
