@@ -18,7 +18,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   libssl-dev openssl nlohmann-json3-dev
   libxml2-dev libxmlsec1-dev xmlsec1
-  libqpdf-dev qpdf poppler-utils fonts-liberation2
+  libqpdf-dev qpdf poppler-utils fonts-liberation2 libnss3-tools
   libcurl4-openssl-dev libcpp-httplib-dev
   libpcre2-dev libpng-dev libjpeg62-turbo-dev libstb-dev
   libicu-dev libsqlite3-dev libboost-stacktrace-dev
