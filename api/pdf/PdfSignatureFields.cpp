@@ -1,14 +1,10 @@
 #include "pdf/PdfSignatureFields.h"
 
-#include "base/Error.h"
-#include "pdf/PdfDate.h"
-
 // qpdf 11 without the PointerHolder compatibility layer.
 #define POINTERHOLDER_TRANSITION 4
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
-#include <exception>
 #include <set>
 #include <utility>
 
@@ -35,8 +31,7 @@ PdfSignatureField readField(QPDFObjectHandle field, QPDFObjectHandle value)
     signature.FieldName = textString(field.getKey("/T")).value_or(std::string());
     if (QPDFObjectHandle subFilter = value.getKey("/SubFilter"); subFilter.isName())
         signature.SubFilter = subFilter.getName().substr(1);
-    if (const auto date = textString(value.getKey("/M")))
-        signature.SigningTime = parsePdfDate(*date);
+    signature.SigningTime = textString(value.getKey("/M"));
     signature.Reason = textString(value.getKey("/Reason"));
     signature.Contents = byteString(value.getKey("/Contents"));
     QPDFObjectHandle cert = value.getKey("/Cert");
@@ -92,24 +87,16 @@ std::vector<PdfSignatureField> walkFields(QPDFObjectHandle fields)
 
 std::vector<PdfSignatureField> readSignatureFields(std::string_view pdf)
 {
-    try {
-        QPDF document;
-        document.setSuppressWarnings(true);
-        document.processMemoryFile("document", pdf.data(), pdf.size());
-        QPDFObjectHandle form = document.getRoot().getKey("/AcroForm");
-        if (!form.isDictionary())
-            return {};
-        QPDFObjectHandle fields = form.getKey("/Fields");
-        if (!fields.isArray())
-            return {};
-        return walkFields(fields);
-    } catch (const Error&) {
-        throw;
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw Error(std::string("The PDF document cannot be read: ") + e.what());
-    }
+    QPDF document;
+    document.setSuppressWarnings(true);
+    document.processMemoryFile("document", pdf.data(), pdf.size());
+    QPDFObjectHandle form = document.getRoot().getKey("/AcroForm");
+    if (!form.isDictionary())
+        return {};
+    QPDFObjectHandle fields = form.getKey("/Fields");
+    if (!fields.isArray())
+        return {};
+    return walkFields(fields);
 }
 
 }  // namespace sidrel::pdf

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "base/DateTime.h"
-#include "base/Visibility.h"
-
+// This header and its source are kept to C++17: qpdf 11.3's headers do not
+// compile as C++20 with clang 14, so clang builds compile the source with
+// -std=c++17 (see api/CMakeLists.txt).
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,13 +12,13 @@ namespace sidrel::pdf {
 
 // A signature field with a value, as a PDF holds it.
 struct PdfSignatureField {
-    // The field's partial name (/T), empty without one.
+    // The field's partial name (/T) as UTF-8, empty without one.
     std::string FieldName;
     // /SubFilter of the signature dictionary without the slash; empty
     // without one.
     std::string SubFilter;
-    // /M; absent when missing or unreadable.
-    std::optional<DateTime> SigningTime;
+    // The text of /M (a PDF date); absent when it is no string.
+    std::optional<std::string> SigningTime;
     // /Reason as UTF-8 (a PDF text string: PDFDocEncoding or UTF-16BE).
     std::optional<std::string> Reason;
     // The bytes of /Contents; absent without a string there.
@@ -31,8 +31,8 @@ struct PdfSignatureField {
 // /AcroForm /Fields, through /Kids at any depth, whose /FT (its own or
 // inherited) is /Sig and whose /V is a dictionary. Each field object is
 // visited once, so reference loops end. The document is opened by qpdf with
-// its usual recovery of damaged files; its warnings are not shown. Fails
-// with sidrel::Error when the bytes cannot be opened as a PDF.
-SIDREL_CXX_API std::vector<PdfSignatureField> readSignatureFields(std::string_view pdf);
+// its usual recovery of damaged files; its warnings are not shown. Throws
+// qpdf's failure (a std::exception) when the bytes cannot be opened as a PDF.
+std::vector<PdfSignatureField> readSignatureFields(std::string_view pdf);
 
 }  // namespace sidrel::pdf

@@ -1,7 +1,12 @@
 #include "reading/PdfSignatureScan.h"
 
+#include "base/Error.h"
 #include "crypto/CmsSignedData.h"
+#include "pdf/PdfDate.h"
 #include "pdf/PdfSignatureFields.h"
+
+#include <exception>
+#include <new>
 
 namespace sidrel {
 namespace {
@@ -27,7 +32,8 @@ std::optional<CmsSignedData> messageOf(const pdf::PdfSignatureField& field)
 SignatureInfo pdfEntry(pdf::PdfSignatureField field)
 {
     SignatureInfo entry(PdfSignatureSource{field.FieldName, field.SubFilter});
-    entry.AssignSigningTime(field.SigningTime);
+    if (field.SigningTime)
+        entry.AssignSigningTime(pdf::parsePdfDate(*field.SigningTime));
     if (const auto reason = SignatureInfo::DecodePZReason(field.Reason)) {
         entry.Assign(reason->Subject, SignType::ProfilZaufany, SubjectId(SubjectIdType::PESEL, std::nullopt, reason->Pesel));
         return entry;
@@ -57,8 +63,16 @@ SignatureInfo pdfEntry(pdf::PdfSignatureField field)
 
 std::vector<SignatureInfo> scanPdfSignatures(std::string_view document)
 {
+    std::vector<pdf::PdfSignatureField> fields;
+    try {
+        fields = pdf::readSignatureFields(document);
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw Error(std::string("The PDF document cannot be read: ") + e.what());
+    }
     std::vector<SignatureInfo> entries;
-    for (pdf::PdfSignatureField& field : pdf::readSignatureFields(document))
+    for (pdf::PdfSignatureField& field : fields)
         entries.push_back(pdfEntry(std::move(field)));
     return entries;
 }

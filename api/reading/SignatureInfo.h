@@ -52,7 +52,10 @@ public:
     sidrel::SignType Type() const noexcept { return type_; }
     // The description of Type.
     std::string TypeText() const;
-    // The first signing time found.
+    // The first signing time found. A time written with a zone designator
+    // (xs:dateTime with Z or an offset, a PDF date with its zone) is held as
+    // that instant in the process time zone, Local kind; one written without
+    // is held as written, Unspecified kind.
     const std::optional<DateTime>& SigningTime() const noexcept { return signingTime_; }
     const std::optional<sidrel::SubjectId>& SubjectId() const noexcept { return subjectId_; }
     const SignatureSource& Signature() const noexcept { return signature_; }

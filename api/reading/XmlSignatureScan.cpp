@@ -4,6 +4,7 @@
 #include "base/Error.h"
 #include "reading/Deserialize.h"
 #include "xml/LibXml.h"
+#include "xml/XmlErrorCapture.h"
 #include "xml/XmlNodes.h"
 
 #include <climits>
@@ -14,25 +15,6 @@ namespace {
 using namespace Schemes::XAdES;
 using AuthorizingData::Schemes::DaneAutoryzujace;
 using AuthorizingData::Schemes::ItemChoiceType;
-
-// The first error the parser reports, with its place.
-struct ParseErrors {
-    std::string message;
-    int line = 0;
-    int column = 0;
-
-    static void collect(void* context, xmlErrorPtr error)
-    {
-        auto* self = static_cast<ParseErrors*>(context);
-        if (!error || !self->message.empty() || error->level < XML_ERR_ERROR)
-            return;
-        self->message = error->message ? error->message : "XML error";
-        while (!self->message.empty() && (self->message.back() == '\n' || self->message.back() == ' '))
-            self->message.pop_back();
-        self->line = error->line;
-        self->column = error->int2;
-    }
-};
 
 SignatureInfo xadesEntry(SignatureType signature)
 {
@@ -120,24 +102,15 @@ bool isCandidate(const xmlChar* localName)
     if (!localName)
         return false;
     const std::string_view name(libxml::chars(localName));
-    auto equalsIgnoringCase = [&](std::string_view expected) {
-        if (name.size() != expected.size())
-            return false;
-        for (std::size_t i = 0; i < name.size(); ++i) {
-            auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-            if (lower(name[i]) != lower(expected[i]))
-                return false;
-        }
-        return true;
-    };
-    return equalsIgnoringCase("Signature") || equalsIgnoringCase("DaneAutoryzujace");
+    return xmlnodes::equalsIgnoringAsciiCase(name, "Signature") ||
+           xmlnodes::equalsIgnoringAsciiCase(name, "DaneAutoryzujace");
 }
 
-[[noreturn]] void throwParseError(const ParseErrors& errors)
+[[noreturn]] void throwParseError(const libxml::ErrorCapture& errors)
 {
-    if (errors.message.empty())
+    if (!errors.failed())
         throw XmlFormatError("The XML document is not well formed.", 0, 0);
-    throw XmlFormatError(errors.message, errors.line, errors.column);
+    throw XmlFormatError(errors.message(), errors.line(), errors.column());
 }
 
 }  // namespace
@@ -147,12 +120,12 @@ std::vector<SignatureInfo> scanXmlSignatures(std::string_view document)
     if (document.size() > static_cast<std::size_t>(INT_MAX))
         throw XmlFormatError("The XML document is larger than the parser reads (2 GB).", 0, 0);
 
+    libxml::ErrorCapture errors;
     libxml::TextReader reader(xmlReaderForMemory(document.data(), static_cast<int>(document.size()), nullptr,
                                                  nullptr, libxml::kSafeParseOptions));
     if (!reader)
         throw std::bad_alloc();
-    ParseErrors errors;
-    xmlTextReaderSetStructuredErrorHandler(reader.get(), &ParseErrors::collect, &errors);
+    xmlTextReaderSetStructuredErrorHandler(reader.get(), &libxml::ErrorCapture::collect, &errors);
 
     std::vector<SignatureInfo> entries;
     int status = xmlTextReaderRead(reader.get());
@@ -181,7 +154,7 @@ std::vector<SignatureInfo> scanXmlSignatures(std::string_view document)
         }
         status = xmlTextReaderRead(reader.get());
     }
-    if (status < 0 || !errors.message.empty())
+    if (status < 0 || errors.failed())
         throwParseError(errors);
     return entries;
 }

@@ -4,14 +4,13 @@
 
 namespace sidrel::xmlnodes {
 
-bool localNameEqualsIgnoringCase(const xmlNode& element, std::string_view name) noexcept
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) noexcept
 {
-    const std::string_view local = localName(element);
-    if (local.size() != name.size())
+    if (a.size() != b.size())
         return false;
     auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    for (std::size_t i = 0; i < local.size(); ++i)
-        if (lower(local[i]) != lower(name[i]))
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i]))
             return false;
     return true;
 }

@@ -29,8 +29,14 @@ inline bool hasName(const xmlNode& element, std::string_view name, std::string_v
     return localName(element) == name && namespaceUri(element) == namespaceUri_;
 }
 
+// Equal ignoring the letter case of ASCII letters.
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) noexcept;
+
 // The local name equals `name` ignoring the letter case of ASCII letters.
-bool localNameEqualsIgnoringCase(const xmlNode& element, std::string_view name) noexcept;
+inline bool localNameEqualsIgnoringCase(const xmlNode& element, std::string_view name) noexcept
+{
+    return equalsIgnoringAsciiCase(localName(element), name);
+}
 
 // Calls `visit` with each child element, in document order.
 template <class Visit>

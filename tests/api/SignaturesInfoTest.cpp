@@ -1,6 +1,7 @@
 #include "reading/SignaturesReader.h"
 
 #include "io/MemoryStream.h"
+#include "xml/LibXml.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TestPki.h"
 #include "support/XadesTemplate.h"
@@ -91,12 +92,18 @@ protected:
 
 TEST_P(ContainsAuthorizingDataTest, ComparesNamesIdentifierAndBirthDay)
 {
-    const DaneAutoryzujace data = stored();
-    const std::string xml = "<Deklaracja>" +
-                            test::authorizingDataXml("NIP", *data.Item, *data.ImiePierwsze, *data.Nazwisko,
-                                                     "1980-05-06", "10.50") +
-                            "</Deklaracja>";
+    // The element as the authorizing-data signer appends it.
+    libxml::Doc doc(xmlReadMemory("<Deklaracja>\n</Deklaracja>", 26, nullptr, nullptr, libxml::kSafeParseOptions));
+    AuthorizingData::Schemes::appendDaneAutoryzujace(doc.get(), stored());
+    xmlChar* text = nullptr;
+    int size = 0;
+    xmlDocDumpMemory(doc.get(), &text, &size);
+    const std::string xml(libxml::chars(text), static_cast<std::size_t>(size));
+    xmlFree(text);
     const SignaturesReader reader = read(xml);
+    ASSERT_EQ(reader.Signatures().Count(), 1u);
+    EXPECT_EQ(reader.Signatures()[0].Type(), SignType::DaneAutoryzujace);
+    EXPECT_EQ(reader.Signatures()[0].Subject(), "Łucja Żółkiewska");
     DaneAutoryzujace asked = stored();
     GetParam().change(asked);
     EXPECT_EQ(reader.Signatures().Contains(asked), GetParam().contained);

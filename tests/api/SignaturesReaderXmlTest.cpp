@@ -373,6 +373,7 @@ INSTANTIATE_TEST_SUITE_P(
                                         "Definicje/Podpis/\"><ImiePierwsze>Jan<b/></ImiePierwsze></DaneAutoryzujace>");
                     }},
         FailureCase{"NotWellFormed", [] { return document("<Pozycja>"); }},
+        FailureCase{"UndeclaredPrefix", [] { return document("<x:Pozycja/>"); }},
         FailureCase{"Empty", [] { return std::string(); }},
         FailureCase{"PdfGivenAsXml", [] { return std::string("%PDF-1.7\n1 0 obj\n<< >>\nendobj\n"); }},
         FailureCase{"OfficeDocumentGivenAsXml", [] { return std::string("PK\x03\x04\x14\x00\x06\x00", 8); }},
@@ -430,6 +431,20 @@ TEST(XmlScanHostileTest, HugeTextNodeFailsAsAParseError)
     } catch (const SignerException& e) {
         EXPECT_EQ(e.message(), "Podczas analizowania podpisywanej treści napotkano problem!");
         EXPECT_TRUE(exceptionAs<XmlFormatError>(e.inner()));
+    }
+}
+
+// Encoding failures are raised outside the parser; they must not be printed.
+TEST(XmlScanTest, NothingIsPrinted)
+{
+    for (const std::string& xml : {std::string("<\0\0\0*", 5), std::string("\0\0<\0x\0\0\0", 8),
+                                   std::string("<?xml version=\"1.0\" encoding=\"UTF-16\"?><a/>"),
+                                   std::string("<?xml version=\"1.0\" encoding=\"nieznane\"?><a/>"),
+                                   std::string("<a>\xFF\xFE</a>"), std::string("<a><b></a>")}) {
+        MemoryStream source(xml);
+        testing::internal::CaptureStderr();
+        EXPECT_THROW(SignaturesReader(source, ContentType::Xml), SignerException);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     }
 }
 
