@@ -1,0 +1,183 @@
+#include "base/Culture.h"
+
+#include <unicode/coll.h>
+#include <unicode/datefmt.h>
+#include <unicode/gregocal.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+
+namespace sidrel::Culture {
+namespace {
+
+const char* categoryVariable(int category)
+{
+    switch (category) {
+    case LC_TIME:
+        return "LC_TIME";
+    case LC_COLLATE:
+        return "LC_COLLATE";
+    case LC_CTYPE:
+        return "LC_CTYPE";
+    case LC_NUMERIC:
+        return "LC_NUMERIC";
+    case LC_MONETARY:
+        return "LC_MONETARY";
+    case LC_MESSAGES:
+        return "LC_MESSAGES";
+    default:
+        return nullptr;
+    }
+}
+
+std::string nonEmptyVariable(const char* name)
+{
+    if (!name)
+        return {};
+    const char* value = std::getenv(name);
+    return value ? std::string(value) : std::string();
+}
+
+// The invariant culture's pattern, used for the C locale.
+constexpr const char* kInvariantPattern = "MM/dd/yyyy HH:mm:ss";
+
+icu::UnicodeString patternOf(const icu::DateFormat* format)
+{
+    icu::UnicodeString pattern;
+    if (const auto* simple = dynamic_cast<const icu::SimpleDateFormat*>(format))
+        simple->toPattern(pattern);
+    return pattern;
+}
+
+// A two-letter year field ("yy") becomes the full year ("y").
+icu::UnicodeString withFullYear(const icu::UnicodeString& pattern)
+{
+    icu::UnicodeString result;
+    bool quoted = false;
+    for (int32_t i = 0; i < pattern.length(); ++i) {
+        const char16_t c = pattern.charAt(i);
+        if (c == u'\'')
+            quoted = !quoted;
+        if (!quoted && c == u'y') {
+            int32_t run = 1;
+            while (i + run < pattern.length() && pattern.charAt(i + run) == u'y')
+                ++run;
+            result.append(run == 2 ? icu::UnicodeString(u"y") : icu::UnicodeString(pattern, i, run));
+            i += run - 1;
+            continue;
+        }
+        result.append(c);
+    }
+    return result;
+}
+
+std::unique_ptr<icu::SimpleDateFormat> makeGeneralFormat(const std::string& locale)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    icu::UnicodeString pattern;
+    const icu::Locale icuLocale(locale.c_str());
+    if (locale.empty()) {
+        pattern = icu::UnicodeString(kInvariantPattern);
+    } else {
+        const std::unique_ptr<icu::DateFormat> date(icu::DateFormat::createDateInstance(icu::DateFormat::kShort, icuLocale));
+        const std::unique_ptr<icu::DateFormat> time(icu::DateFormat::createTimeInstance(icu::DateFormat::kMedium, icuLocale));
+        const icu::UnicodeString datePattern = patternOf(date.get());
+        const icu::UnicodeString timePattern = patternOf(time.get());
+        pattern = datePattern.isEmpty() || timePattern.isEmpty()
+                      ? icu::UnicodeString(kInvariantPattern)
+                      : withFullYear(datePattern) + icu::UnicodeString(u" ") + timePattern;
+    }
+    auto format = std::make_unique<icu::SimpleDateFormat>(pattern, icuLocale, status);
+    if (U_FAILURE(status)) {
+        status = U_ZERO_ERROR;
+        format = std::make_unique<icu::SimpleDateFormat>(icu::UnicodeString(kInvariantPattern), icu::Locale::getRoot(),
+                                                         status);
+    }
+    // The value's fields are written as held: format it as a UTC instant of
+    // the proleptic Gregorian calendar, as DateTime counts its days.
+    status = U_ZERO_ERROR;
+    auto calendar = std::make_unique<icu::GregorianCalendar>(
+        icu::TimeZone::createTimeZone(icu::UnicodeString(u"Etc/UTC")), icuLocale, status);
+    if (U_SUCCESS(status)) {
+        calendar->setGregorianChange(U_DATE_MIN, status);
+        format->adoptCalendar(calendar.release());
+    }
+    return format;
+}
+
+std::unique_ptr<icu::Collator> makeCollator(const std::string& locale)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Collator> collator(
+        icu::Collator::createInstance(locale.empty() ? icu::Locale::getRoot() : icu::Locale(locale.c_str()), status));
+    if (U_FAILURE(status) || !collator) {
+        status = U_ZERO_ERROR;
+        collator.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));
+    }
+    if (collator)
+        collator->setStrength(icu::Collator::SECONDARY);
+    return collator;
+}
+
+// ICU objects are costly to make; each locale's is made once per thread.
+template <class T>
+T* cached(std::map<std::string, std::unique_ptr<T>>& cache, const std::string& locale,
+          std::unique_ptr<T> (*make)(const std::string&))
+{
+    auto it = cache.find(locale);
+    if (it == cache.end())
+        it = cache.emplace(locale, make(locale)).first;
+    return it->second.get();
+}
+
+}  // namespace
+
+std::string localeName(int category)
+{
+    std::string name = nonEmptyVariable("LC_ALL");
+    if (name.empty())
+        name = nonEmptyVariable(categoryVariable(category));
+    if (name.empty())
+        name = nonEmptyVariable("LANG");
+    name = name.substr(0, name.find_first_of(".@"));
+    if (name == "C" || name == "POSIX")
+        return {};
+    return name;
+}
+
+std::string formatGeneralDateTime(const DateTime& value)
+{
+    thread_local std::map<std::string, std::unique_ptr<icu::SimpleDateFormat>> formats;
+    icu::SimpleDateFormat* format = cached(formats, localeName(LC_TIME), &makeGeneralFormat);
+
+    // ICU counts milliseconds from 1970; round down, also before 1970.
+    constexpr std::int64_t kTicksPerMillisecond = 10'000;
+    const std::int64_t unixTicks = value.ticks() - DateTime::kUnixEpochTicks;
+    std::int64_t milliseconds = unixTicks / kTicksPerMillisecond;
+    if (unixTicks % kTicksPerMillisecond < 0)
+        --milliseconds;
+    const UDate instant = static_cast<UDate>(milliseconds);
+    icu::UnicodeString text;
+    format->format(instant, text);
+    std::string utf8;
+    text.toUTF8String(utf8);
+    return utf8;
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b)
+{
+    thread_local std::map<std::string, std::unique_ptr<icu::Collator>> collators;
+    icu::Collator* collator = cached(collators, localeName(LC_COLLATE), &makeCollator);
+    if (!collator)
+        return a == b;
+    UErrorCode status = U_ZERO_ERROR;
+    const UCollationResult result = collator->compareUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
+                                                          icu::StringPiece(b.data(), static_cast<int32_t>(b.size())),
+                                                          status);
+    return U_SUCCESS(status) && result == UCOL_EQUAL;
+}
+
+}  // namespace sidrel::Culture

@@ -1,0 +1,102 @@
+#include "pdf/PdfSignatureFields.h"
+
+// qpdf 11 without the PointerHolder compatibility layer.
+#define POINTERHOLDER_TRANSITION 4
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+
+#include <set>
+#include <utility>
+
+namespace sidrel::pdf {
+namespace {
+
+std::optional<std::string> textString(QPDFObjectHandle object)
+{
+    if (!object.isString())
+        return std::nullopt;
+    return object.getUTF8Value();
+}
+
+std::optional<std::string> byteString(QPDFObjectHandle object)
+{
+    if (!object.isString())
+        return std::nullopt;
+    return object.getStringValue();
+}
+
+PdfSignatureField readField(QPDFObjectHandle field, QPDFObjectHandle value)
+{
+    PdfSignatureField signature;
+    signature.FieldName = textString(field.getKey("/T")).value_or(std::string());
+    if (QPDFObjectHandle subFilter = value.getKey("/SubFilter"); subFilter.isName())
+        signature.SubFilter = subFilter.getName().substr(1);
+    signature.SigningTime = textString(value.getKey("/M"));
+    signature.Reason = textString(value.getKey("/Reason"));
+    signature.Contents = byteString(value.getKey("/Contents"));
+    QPDFObjectHandle cert = value.getKey("/Cert");
+    if (cert.isString()) {
+        signature.Cert.push_back(cert.getStringValue());
+    } else if (cert.isArray()) {
+        for (QPDFObjectHandle item : cert.aitems())
+            if (item.isString())
+                signature.Cert.push_back(item.getStringValue());
+    }
+    return signature;
+}
+
+// Depth first in document order, with an explicit stack so that a deep
+// field tree cannot exhaust the call stack.
+std::vector<PdfSignatureField> walkFields(QPDFObjectHandle fields)
+{
+    struct Pending {
+        QPDFObjectHandle node;
+        bool inheritedSig;
+    };
+    std::vector<PdfSignatureField> signatures;
+    std::set<QPDFObjGen> visited;
+    std::vector<Pending> stack;
+    auto pushChildren = [&stack](QPDFObjectHandle array, bool inheritedSig) {
+        std::vector<QPDFObjectHandle> items = array.getArrayAsVector();
+        for (auto it = items.rbegin(); it != items.rend(); ++it)
+            stack.push_back({*it, inheritedSig});
+    };
+    pushChildren(fields, false);
+    while (!stack.empty()) {
+        Pending current = std::move(stack.back());
+        stack.pop_back();
+        if (!current.node.isDictionary())
+            continue;
+        if (current.node.isIndirect() && !visited.insert(current.node.getObjGen()).second)
+            continue;
+        bool isSig = current.inheritedSig;
+        if (QPDFObjectHandle type = current.node.getKey("/FT"); type.isName())
+            isSig = type.getName() == "/Sig";
+        if (isSig) {
+            QPDFObjectHandle value = current.node.getKey("/V");
+            if (value.isDictionary())
+                signatures.push_back(readField(current.node, value));
+        }
+        if (QPDFObjectHandle kids = current.node.getKey("/Kids"); kids.isArray())
+            pushChildren(kids, isSig);
+    }
+    return signatures;
+}
+
+}  // namespace
+
+std::vector<PdfSignatureField> readSignatureFields(std::string_view pdf)
+{
+    QPDF document;
+    document.setSuppressWarnings(true);
+    document.processMemoryFile("document", pdf.data(), pdf.size());
+    QPDFObjectHandle form = document.getRoot().getKey("/AcroForm");
+    if (!form.isDictionary())
+        return {};
+    QPDFObjectHandle fields = form.getKey("/Fields");
+    if (!fields.isArray())
+        return {};
+    return walkFields(fields);
+}
+
+}  // namespace sidrel::pdf

@@ -1,0 +1,61 @@
+#include "reading/SubjectId.h"
+
+#include "base/Nip.h"
+#include "base/Pesel.h"
+
+namespace sidrel {
+namespace {
+
+constexpr PropertyDescriptor kProperties[] = {
+    {"Type", "Rodzaj"},
+    {"CountryCode", "Kraj"},
+    {"Id", "Identyfikator"},
+};
+
+bool isBlank(std::string_view text)
+{
+    for (const char c : text)
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\v' && c != '\f')
+            return false;
+    return true;
+}
+
+}  // namespace
+
+SubjectId::SubjectId(SubjectIdType type, std::optional<std::string> countryCode, std::string id)
+    : type_(type), countryCode_(countryCode && !isBlank(*countryCode) ? std::move(countryCode) : std::nullopt),
+      id_(std::move(id))
+{
+}
+
+SubjectId::SubjectId(std::string id) : type_(SubjectIdType::Brak), id_(std::move(id))
+{
+    if (PESEL(id_).Valid()) {
+        type_ = SubjectIdType::PESEL;
+        countryCode_ = "PL";
+        return;
+    }
+    const NIP nip(id_);
+    if (nip.Valid()) {
+        type_ = SubjectIdType::NIP;
+        const auto& country = nip.CountryCode();
+        countryCode_ = country && !isBlank(*country) ? country : std::nullopt;
+    }
+}
+
+std::string SubjectId::GetIdFull() const
+{
+    return countryCode_ ? *countryCode_ + ":" + id_ : id_;
+}
+
+std::string SubjectId::ToString() const
+{
+    return std::string(enumDescription(type_)) + ", " + GetIdFull();
+}
+
+std::span<const PropertyDescriptor> SubjectId::Properties() noexcept
+{
+    return kProperties;
+}
+
+}  // namespace sidrel

@@ -1,0 +1,57 @@
+#include "xml/XmlNodes.h"
+
+#include "base/Error.h"
+
+namespace sidrel::xmlnodes {
+
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) noexcept
+{
+    if (a.size() != b.size())
+        return false;
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    return true;
+}
+
+const xmlNode* firstChild(const xmlNode& parent, std::string_view name, std::string_view namespaceUri_) noexcept
+{
+    for (const xmlNode* child = parent.children; child; child = child->next)
+        if (isElement(child) && hasName(*child, name, namespaceUri_))
+            return child;
+    return nullptr;
+}
+
+std::string simpleText(const xmlNode& element)
+{
+    std::string text;
+    for (const xmlNode* child = element.children; child; child = child->next) {
+        switch (child->type) {
+        case XML_TEXT_NODE:
+        case XML_CDATA_SECTION_NODE:
+            if (child->content)
+                text += libxml::chars(child->content);
+            break;
+        case XML_ELEMENT_NODE:
+            throwMappingError(*child, describe(*child) + " was not expected in the text of " + describe(element) + ".");
+        default:
+            break;
+        }
+    }
+    return text;
+}
+
+std::string describe(const xmlNode& element)
+{
+    return "<" + std::string(localName(element)) + " xmlns='" + std::string(namespaceUri(element)) + "'>";
+}
+
+void throwMappingError(const xmlNode& element, const std::string& detail)
+{
+    const long line = xmlGetLineNo(&element);
+    throw InvalidOperationError("There is an error in XML document (line " + std::to_string(line) + ").",
+                                std::make_exception_ptr(InvalidOperationError(detail)));
+}
+
+}  // namespace sidrel::xmlnodes

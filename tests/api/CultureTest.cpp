@@ -1,0 +1,50 @@
+#include "base/Culture.h"
+
+#include "support/ScopedEnvironment.h"
+
+#include <gtest/gtest.h>
+
+namespace sidrel {
+namespace {
+
+TEST(CultureTest, NamesTheLocaleOfACategory)
+{
+    const test::ScopedEnvironment all("LC_ALL", "");
+    const test::ScopedEnvironment time("LC_TIME", "pl_PL.UTF-8@euro");
+    const test::ScopedEnvironment lang("LANG", "en_US.UTF-8");
+    EXPECT_EQ(Culture::localeName(LC_TIME), "pl_PL");
+    EXPECT_EQ(Culture::localeName(LC_COLLATE), "en_US");
+    const test::ScopedEnvironment c("LC_ALL", "C.UTF-8");
+    EXPECT_EQ(Culture::localeName(LC_TIME), "");
+}
+
+TEST(CultureTest, WritesTheGeneralDateAndTimeForm)
+{
+    const DateTime value(2030, 6, 5, 14, 3, 9, DateTimeKind::Local);
+    {
+        const test::ScopedEnvironment polish("LC_ALL", "pl_PL.UTF-8");
+        EXPECT_EQ(Culture::formatGeneralDateTime(value), "5.06.2030 14:03:09");
+    }
+    {
+        const test::ScopedEnvironment invariant("LC_ALL", "C");
+        EXPECT_EQ(Culture::formatGeneralDateTime(value), "06/05/2030 14:03:09");
+        EXPECT_EQ(Culture::formatGeneralDateTime(DateTime(1, 1, 1)), "01/01/0001 00:00:00");
+    }
+    {
+        // A two-digit year of the culture's pattern is written in full.
+        const test::ScopedEnvironment american("LC_ALL", "en_US.UTF-8");
+        EXPECT_NE(Culture::formatGeneralDateTime(value).find("6/5/2030"), std::string::npos);
+    }
+}
+
+TEST(CultureTest, ComparesIgnoringCaseButNotAccents)
+{
+    const test::ScopedEnvironment polish("LC_ALL", "pl_PL.UTF-8");
+    EXPECT_TRUE(Culture::equalsIgnoringCase("Zażółć Gęślą", "ZAŻÓŁĆ gĘŚLĄ"));
+    EXPECT_FALSE(Culture::equalsIgnoringCase("Zazolc", "Zażółć"));
+    EXPECT_FALSE(Culture::equalsIgnoringCase("Jan", "Janina"));
+    EXPECT_TRUE(Culture::equalsIgnoringCase("", ""));
+}
+
+}  // namespace
+}  // namespace sidrel

@@ -1,0 +1,433 @@
+#include "signing/SignerCoreBase.h"
+
+#include "base/Error.h"
+#include "base/ExceptionExtensions.h"
+#include "io/MemoryStream.h"
+#include "native/ResultCode.h"
+#include "signing/SignerException.h"
+#include "support/TempDir.h"
+#include "support/TestPdf.h"
+#include "support/TestPki.h"
+#include "support/XadesTemplate.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <ostream>
+
+namespace sidrel {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+
+// The smallest core: what a signer does with the base.
+class TestCore final : public SignerCoreBase {
+public:
+    TestCore(Parameters& parameters, Stream* streamToSign, Stream* streamSigned,
+             std::optional<std::string_view> attachmentFileName, sidrel::ContentType contentType)
+        : SignerCoreBase(parameters, streamToSign, streamSigned, attachmentFileName, contentType)
+    {
+    }
+    TestCore(Parameters& parameters, std::optional<std::string_view> fileNameToSign,
+             std::optional<std::string_view> fileNameSigned, sidrel::ContentType contentType)
+        : SignerCoreBase(parameters, fileNameToSign, fileNameSigned, contentType)
+    {
+    }
+
+    // Copies the input to the output, then patches and appends as a PDF
+    // signer does, and marks the output complete.
+    void sign()
+    {
+        streamToSign().SetPosition(0);
+        streamToSign().CopyTo(streamSigned());
+        streamSigned().SetPosition(0);
+        const std::string written = streamSigned().ReadToEnd();
+        streamSigned().Write("<!-- signed -->");
+        streamSigned().SetPosition(0);
+        streamSigned().Write(written.substr(0, 1));
+        setFileNameToDelete(std::string());
+    }
+
+    using SignerCoreBase::fileNameToDelete;
+    using SignerCoreBase::parameters;
+    using SignerCoreBase::streamSigned;
+    using SignerCoreBase::streamToSign;
+};
+
+const std::string kXml = "<Deklaracja>" +
+                         test::authorizingDataXml("NIP", "5260250274", "Jan", "Kowalski", "1980-05-06", "1") +
+                         "</Deklaracja>";
+
+const std::string& signedPdf()
+{
+    static const std::string pdf = [] {
+        test::TestCa ca;
+        test::CertificateRequest request;
+        request.keyType = test::KeyType::Ec;
+        request.subject = {{"CN", "Jan Kowalski"}, {"serialNumber", "PNOPL-12345678901"}};
+        const test::TestCertificate signer = ca.issue(request);
+        test::TestPdf::Signature signature;
+        signature.signer = &signer;
+        return test::TestPdf::addSignature(test::TestPdf::create(), signature);
+    }();
+    return pdf;
+}
+
+class SignerCoreBaseTest : public testing::Test {
+protected:
+    std::string path(const char* name) const { return (dir_ / name).string(); }
+    std::string write(const char* name, const std::string& content) const { return dir_.write(name, content).string(); }
+
+    TempDir dir_;
+    Parameters parameters_;
+};
+
+enum class Kind { Argument, ArgumentNull, FileNotFound, Io, Signer };
+
+bool isOfKind(const std::exception_ptr& failure, Kind kind)
+{
+    switch (kind) {
+    case Kind::Argument:
+        return exceptionAs<ArgumentError>(failure) && !exceptionAs<ArgumentNullError>(failure);
+    case Kind::ArgumentNull:
+        return exceptionAs<ArgumentNullError>(failure) != nullptr;
+    case Kind::FileNotFound:
+        return exceptionAs<FileNotFoundError>(failure) != nullptr;
+    case Kind::Io:
+        return exceptionAs<IoError>(failure) && !exceptionAs<FileNotFoundError>(failure);
+    case Kind::Signer:
+        return exceptionAs<SignerException>(failure) != nullptr;
+    }
+    return false;
+}
+
+struct FailureCase {
+    const char* name;
+    std::function<void(const TempDir&, Parameters&)> construct;
+    std::function<std::string(const TempDir&)> message;  // empty: not compared
+    Kind kind;
+    std::int32_t code;
+};
+
+std::ostream& operator<<(std::ostream& out, const FailureCase& c)
+{
+    return out << c.name;
+}
+
+class ConstructionFailureTest : public testing::TestWithParam<FailureCase> {
+protected:
+    TempDir dir_;
+    Parameters parameters_;
+};
+
+// As the signing exports do: construct, catch, map to the result code.
+TEST_P(ConstructionFailureTest, GivesItsMessageKindAndResultCode)
+{
+    const FailureCase& c = GetParam();
+    dir_.write("faktura.xml", kXml);
+    dir_.write("skan.tif", "II*\0");
+    dir_.write("wynik.xml", "previous content");
+    std::exception_ptr failure;
+    try {
+        c.construct(dir_, parameters_);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    ASSERT_TRUE(failure) << "the construction did not fail";
+    EXPECT_TRUE(isOfKind(failure, c.kind)) << fullTypeName(failure) << ": " << messageOf(failure);
+    if (c.message) {
+        EXPECT_EQ(messageOf(failure), c.message(dir_));
+    }
+    EXPECT_EQ(ExceptionToReturnCode(failure), c.code);
+    // Nothing was created, and an existing output file is untouched.
+    EXPECT_FALSE(fs::exists(dir_ / "faktura.signed.xml"));
+    EXPECT_EQ(test::readFile(dir_ / "wynik.xml"), "previous content");
+}
+
+void streamForm(const std::string& content, std::optional<std::string_view> attachment, ContentType type,
+                Parameters& parameters)
+{
+    MemoryStream input(content);
+    MemoryStream output;
+    TestCore core(parameters, &input, &output, attachment, type);
+}
+
+void fileForm(const TempDir& dir, const std::string& input, std::optional<std::string> output, ContentType type,
+              Parameters& parameters)
+{
+    const std::string inputPath = input.empty() || input.find_first_not_of(' ') == std::string::npos
+                                      ? input
+                                      : (dir / input).string();
+    std::optional<std::string> outputPath = output;
+    if (output && !output->empty())
+        outputPath = (dir / *output).string();
+    TestCore core(parameters, inputPath,
+                  outputPath ? std::optional<std::string_view>(*outputPath) : std::optional<std::string_view>(), type);
+}
+
+const std::string kScanFailure = "Podczas analizowania podpisywanej treści napotkano problem!";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConstructionFailureTest,
+    testing::Values(
+        FailureCase{"StreamContentTypeNoMember",
+                    [](const TempDir&, Parameters& p) { streamForm(kXml, "faktura.xml", static_cast<ContentType>(7), p); },
+                    [](const TempDir&) { return std::string("Nierozpoznawalny typ zawartości 7!"); }, Kind::Argument,
+                    ResultCode::BladInny},
+        FailureCase{"StreamContentTypeUndetectable",
+                    [](const TempDir&, Parameters& p) { streamForm(kXml, "plik.txt", ContentType::Nieznany, p); },
+                    [](const TempDir&) { return std::string("Nierozpoznawalny typ zawartości Nieznany!"); },
+                    Kind::Argument, ResultCode::BladInny},
+        FailureCase{"StreamContentTypeMismatch",
+                    [](const TempDir&, Parameters& p) { streamForm(kXml, "faktura.xml", ContentType::Pdf, p); },
+                    [](const TempDir&) {
+                        return std::string("Podany typ zawartości Pdf jest niezgodny z typem pliku załącznika faktura.xml!");
+                    },
+                    Kind::Argument, ResultCode::BladInny},
+        FailureCase{"StreamAttachmentWithoutExtension",
+                    [](const TempDir&, Parameters& p) { streamForm(kXml, "dokument", ContentType::Xml, p); },
+                    [](const TempDir&) {
+                        return std::string("Podany typ zawartości Xml jest niezgodny z typem pliku załącznika dokument!");
+                    },
+                    Kind::Argument, ResultCode::BladInny},
+        FailureCase{"StreamAttachmentNameAsPassed",
+                    [](const TempDir&, Parameters& p) { streamForm(kXml, "C:\\Dane\\skan.pdf", ContentType::Xml, p); },
+                    [](const TempDir&) {
+                        return std::string(
+                            "Podany typ zawartości Xml jest niezgodny z typem pliku załącznika C:\\Dane\\skan.pdf!");
+                    },
+                    Kind::Argument, ResultCode::BladInny},
+        FailureCase{"StreamNoMemberComesBeforeMismatch",
+                    [](const TempDir&, Parameters& p) { streamForm(kXml, "plik.txt", static_cast<ContentType>(-1), p); },
+                    [](const TempDir&) { return std::string("Nierozpoznawalny typ zawartości -1!"); }, Kind::Argument,
+                    ResultCode::BladInny},
+        FailureCase{"StreamReadingFails",
+                    [](const TempDir&, Parameters& p) { streamForm("<a>", "faktura.xml", ContentType::Nieznany, p); },
+                    [](const TempDir&) { return kScanFailure; }, Kind::Signer, ResultCode::BladPodpisywania},
+        FailureCase{"StreamPdfThatIsNoPdf",
+                    [](const TempDir&, Parameters& p) { streamForm(kXml, "skan.PAdES", ContentType::Pdf, p); },
+                    [](const TempDir&) { return kScanFailure; }, Kind::Signer, ResultCode::BladPodpisywania},
+        FailureCase{"StreamNullInput",
+                    [](const TempDir&, Parameters& p) {
+                        MemoryStream output;
+                        TestCore core(p, nullptr, &output, "faktura.xml", ContentType::Xml);
+                    },
+                    nullptr, Kind::ArgumentNull, ResultCode::BladInny},
+        FailureCase{"StreamNullOutput",
+                    [](const TempDir&, Parameters& p) {
+                        MemoryStream input(kXml);
+                        TestCore core(p, &input, nullptr, "faktura.xml", ContentType::Xml);
+                    },
+                    nullptr, Kind::ArgumentNull, ResultCode::BladInny},
+        FailureCase{"StreamNullAttachmentName",
+                    [](const TempDir&, Parameters& p) { streamForm(kXml, std::nullopt, ContentType::Xml, p); }, nullptr,
+                    Kind::ArgumentNull, ResultCode::BladInny},
+        FailureCase{"FileNameEmpty", [](const TempDir& d, Parameters& p) { fileForm(d, "", "", ContentType::Xml, p); },
+                    [](const TempDir&) { return std::string("Nazwa pliku do podpisania musi zostać podana!"); },
+                    Kind::Argument, ResultCode::BladInny},
+        FailureCase{"FileNameBlank",
+                    [](const TempDir& d, Parameters& p) { fileForm(d, "   ", "", static_cast<ContentType>(9), p); },
+                    [](const TempDir&) { return std::string("Nazwa pliku do podpisania musi zostać podana!"); },
+                    Kind::Argument, ResultCode::BladInny},
+        FailureCase{"FileMissing",
+                    [](const TempDir& d, Parameters& p) { fileForm(d, "brak.xml", "brak.xml", ContentType::Xml, p); },
+                    [](const TempDir& d) { return "Plik do podpisania " + (d / "brak.xml").string() + " nie istnieje!"; },
+                    Kind::FileNotFound, ResultCode::BladInny},
+        FailureCase{"FileIsAFolder",
+                    [](const TempDir& d, Parameters& p) {
+                        fs::create_directory(d / "folder.xml");
+                        fileForm(d, "folder.xml", "", ContentType::Xml, p);
+                    },
+                    [](const TempDir& d) {
+                        return "Plik do podpisania " + (d / "folder.xml").string() + " nie istnieje!";
+                    },
+                    Kind::FileNotFound, ResultCode::BladInny},
+        FailureCase{"FileSameAsOutput",
+                    [](const TempDir& d, Parameters& p) {
+                        fileForm(d, "faktura.xml", "faktura.xml", ContentType::Nieznany, p);
+                    },
+                    [](const TempDir& d) {
+                        const std::string name = (d / "faktura.xml").string();
+                        return "Nazwa pliku do podpisania \"" + name + "\" musi być inna od nazwy pliku podpisanego \"" +
+                               name + "\"!";
+                    },
+                    Kind::Signer, ResultCode::BladPodpisywania},
+        FailureCase{"FileSameAsOutputSpelledOtherwise",
+                    [](const TempDir& d, Parameters& p) {
+                        const std::string input = (d / "faktura.xml").string();
+                        const std::string output = (d / "." / "faktura.xml").string();
+                        TestCore core(p, input, output, ContentType::Xml);
+                    },
+                    nullptr, Kind::Signer, ResultCode::BladPodpisywania},
+        FailureCase{"FileSameComesBeforeUnknownType",
+                    [](const TempDir& d, Parameters& p) { fileForm(d, "skan.tif", "skan.tif", ContentType::Nieznany, p); },
+                    nullptr, Kind::Signer, ResultCode::BladPodpisywania},
+        FailureCase{"FileTypeUndetectable",
+                    [](const TempDir& d, Parameters& p) { fileForm(d, "skan.tif", "", ContentType::Nieznany, p); },
+                    [](const TempDir& d) { return "Nierozpoznawalny typ pliku " + (d / "skan.tif").string() + "!"; },
+                    Kind::Argument, ResultCode::BladInny},
+        FailureCase{"FilePdfStatedForXml",
+                    [](const TempDir& d, Parameters& p) { fileForm(d, "faktura.xml", "wynik.xml", ContentType::Pdf, p); },
+                    [](const TempDir&) { return kScanFailure; }, Kind::Signer, ResultCode::BladPodpisywania},
+        FailureCase{"FileOutputFolderMissing",
+                    [](const TempDir& d, Parameters& p) {
+                        fileForm(d, "faktura.xml", "brak/wynik.xml", ContentType::Xml, p);
+                    },
+                    nullptr, Kind::Io, ResultCode::BladInny},
+        FailureCase{"FileOutputIsAFolder",
+                    [](const TempDir& d, Parameters& p) {
+                        fs::create_directory(d / "katalog");
+                        fileForm(d, "faktura.xml", "katalog", ContentType::Xml, p);
+                    },
+                    nullptr, Kind::Io, ResultCode::BladInny},
+        FailureCase{"FileNullInput",
+                    [](const TempDir&, Parameters& p) { TestCore core(p, std::nullopt, "", ContentType::Xml); }, nullptr,
+                    Kind::ArgumentNull, ResultCode::BladInny},
+        FailureCase{"FileNullOutput",
+                    [](const TempDir& d, Parameters& p) { fileForm(d, "faktura.xml", std::nullopt, ContentType::Xml, p); },
+                    nullptr, Kind::ArgumentNull, ResultCode::BladInny}),
+    [](const testing::TestParamInfo<FailureCase>& caseInfo) { return std::string(caseInfo.param.name); });
+
+TEST_F(SignerCoreBaseTest, StreamFormDetectsTheContentTypeAndReadsFromTheCurrentPosition)
+{
+    MemoryStream input("XXXX" + kXml);
+    input.SetPosition(4);
+    MemoryStream output;
+    TestCore core(parameters_, &input, &output, "C:\\Dane/faktura.xml", ContentType::Nieznany);
+    EXPECT_EQ(core.ContentType(), ContentType::Xml);
+    EXPECT_EQ(core.AttachmentFileName(), "faktura.xml");
+    EXPECT_EQ(core.Signatures().Count(), 1u);
+    EXPECT_EQ(core.streamToSign().Position(), 0);
+    EXPECT_EQ(core.streamToSign().ReadToEnd(), kXml);
+    EXPECT_EQ(&core.streamSigned(), &output);
+    EXPECT_EQ(&core.parameters(), &parameters_);
+    EXPECT_FALSE(core.fileNameToDelete().has_value());
+}
+
+TEST_F(SignerCoreBaseTest, StreamFormDisposalLeavesTheCallersStreamsOpen)
+{
+    std::string buffer;
+    MemoryStream input(kXml);
+    MemoryStream output(&buffer);
+    {
+        TestCore core(parameters_, &input, &output, "faktura.xml", ContentType::Xml);
+        core.sign();
+        core.Dispose();
+        core.Dispose();
+    }
+    EXPECT_TRUE(input.CanRead());
+    EXPECT_TRUE(output.CanWrite());
+    output.Seek(0, SeekOrigin::End);
+    output.Write(" more");
+    EXPECT_EQ(buffer, kXml + "<!-- signed --> more");
+    // An incomplete signing deletes nothing in the stream form either.
+    MemoryStream secondOutput;
+    input.SetPosition(0);
+    TestCore core(parameters_, &input, &secondOutput, "faktura.xml", ContentType::Xml);
+    core.Dispose();
+    EXPECT_TRUE(secondOutput.CanWrite());
+}
+
+TEST_F(SignerCoreBaseTest, FileFormCreatesTheDefaultOutputEmptyAndLeavesTheInput)
+{
+    const std::string input = write("faktura.xml", kXml);
+    TestCore core(parameters_, input, "", ContentType::Nieznany);
+    const std::string output = path("faktura.signed.xml");
+    EXPECT_TRUE(fs::exists(output));
+    EXPECT_EQ(fs::file_size(output), 0u);
+    EXPECT_EQ(core.fileNameToDelete(), output);
+    EXPECT_EQ(core.ContentType(), ContentType::Xml);
+    EXPECT_EQ(core.AttachmentFileName(), "faktura.xml");
+    EXPECT_EQ(core.Signatures().Count(), 1u);
+    EXPECT_EQ(test::readFile(input), kXml);
+    core.Dispose();
+    EXPECT_FALSE(fs::exists(output));
+    EXPECT_EQ(test::readFile(input), kXml);
+}
+
+TEST_F(SignerCoreBaseTest, FileFormEmptiesAnExistingOutputAndDeletesItWhenNotSigned)
+{
+    const std::string input = write("faktura.xml", kXml);
+    const std::string output = write("wynik.xml", "previous content");
+    TestCore core(parameters_, input, output, ContentType::Xml);
+    EXPECT_EQ(fs::file_size(output), 0u);
+    core.Dispose();
+    EXPECT_FALSE(fs::exists(output));
+}
+
+TEST_F(SignerCoreBaseTest, FileFormKeepsACompletedOutput)
+{
+    const std::string input = write("faktura.xml", kXml);
+    TestCore core(parameters_, input, "", ContentType::Xml);
+    core.sign();
+    EXPECT_EQ(core.fileNameToDelete(), "");
+    core.Dispose();
+    core.Dispose();
+    EXPECT_EQ(test::readFile(path("faktura.signed.xml")), kXml + "<!-- signed -->");
+    EXPECT_THROW(core.streamSigned().Write("x"), InvalidOperationError);
+    EXPECT_THROW(core.streamToSign().Position(), InvalidOperationError);
+    EXPECT_EQ(core.Signatures().Count(), 1u);
+}
+
+TEST_F(SignerCoreBaseTest, DestructionWithoutDisposalDeletesNothing)
+{
+    const std::string input = write("faktura.xml", kXml);
+    {
+        TestCore core(parameters_, input, "", ContentType::Xml);
+    }
+    EXPECT_TRUE(fs::exists(path("faktura.signed.xml")));
+}
+
+TEST_F(SignerCoreBaseTest, FileFormTakesAnExplicitContentTypeWhateverTheExtension)
+{
+    const std::string input = write("skan.dat", signedPdf());
+    TestCore core(parameters_, input, "", ContentType::Pdf);
+    EXPECT_EQ(core.ContentType(), ContentType::Pdf);
+    ASSERT_EQ(core.Signatures().Count(), 1u);
+    EXPECT_EQ(core.Signatures()[0].Subject(), "Jan Kowalski");
+    EXPECT_TRUE(fs::exists(path("skan.signed.dat")));
+
+    TestCore unknown(parameters_, input, path("inny.dat"), static_cast<ContentType>(7));
+    EXPECT_EQ(unknown.ContentType(), static_cast<ContentType>(7));
+    EXPECT_TRUE(unknown.Signatures().empty());
+    unknown.Dispose();
+    core.Dispose();
+}
+
+TEST_F(SignerCoreBaseTest, FileFormOutputIsReadWrite)
+{
+    const std::string input = write("umowa.pdf", signedPdf());
+    TestCore core(parameters_, input, "", ContentType::Nieznany);
+    core.sign();
+    core.streamSigned().SetLength(10);
+    core.streamSigned().SetPosition(0);
+    EXPECT_EQ(core.streamSigned().ReadToEnd(), signedPdf().substr(0, 10));
+    core.Dispose();
+    EXPECT_EQ(test::readFile(path("umowa.signed.pdf")), signedPdf().substr(0, 10));
+}
+
+TEST_F(SignerCoreBaseTest, DisposalFailsWhenTheOutputCannotBeDeleted)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root deletes from any folder";
+    const std::string input = write("faktura.xml", kXml);
+    TestCore core(parameters_, input, "", ContentType::Xml);
+    fs::permissions(dir_.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_THROW(core.Dispose(), IoError);
+    fs::permissions(dir_.path(), fs::perms::owner_all);
+    core.Dispose();
+    EXPECT_FALSE(fs::exists(path("faktura.signed.xml")));
+}
+
+TEST(SignerCoreBaseStaticTest, NamesFilesAsTheVocabularyDoes)
+{
+    EXPECT_EQ(SignerCoreBase::DetectContentType("skan.PADES"), ContentType::Pdf);
+    EXPECT_EQ(SignerCoreBase::DetectContentType("umowa.docx"), ContentType::Xml);
+    EXPECT_EQ(SignerCoreBase::BuildSignedFileName("C:\\Dane\\faktura.xml"), "C:\\Dane\\faktura.signed.xml");
+    EXPECT_THROW(SignerCoreBase::BuildSignedFileName(std::nullopt), ArgumentNullError);
+}
+
+}  // namespace
+}  // namespace sidrel
