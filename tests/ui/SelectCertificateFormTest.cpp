@@ -261,6 +261,9 @@ TEST_F(SelectCertificateFormTest, EnterAndDoubleClickSelectF5ReloadsEscapeWaitsF
         EXPECT_EQ(shown.model().rowCount(), 1);
         QTest::keyClick(&shown.grid(), Qt::Key_F5);
         EXPECT_EQ(shown.model().rowCount(), 2);
+        addValid("Ewa Trzecia");
+        QTest::keyClick(&shown.hideExpiredBox(), Qt::Key_F5);
+        EXPECT_EQ(shown.model().rowCount(), 3);
         QTest::keyClick(&shown.grid(), Qt::Key_Escape);
         EXPECT_TRUE(shown.isVisible());
         QTest::keyClick(&shown.grid(), Qt::Key_Return);

@@ -1,7 +1,6 @@
 #include "forms/CertificateDetailsDialog.h"
 
 #include "forms/DesignFont.h"
-#include "forms/FormExtension.h"
 #include "models/DateTimeText.h"
 
 #include <QDialogButtonBox>
@@ -96,7 +95,6 @@ CertificateDetailsDialog::CertificateDetailsDialog(const sidrel::Certificate& ce
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFont(designFont());
     setModal(true);
-    InheritIconAndTitle(*this);
 
     const auto text = [](const std::string& value) { return QString::fromStdString(value); };
     fields_ = {

@@ -1,11 +1,14 @@
 #include "forms/DialogBase.h"
 
+#include "forms/FormExtension.h"
+
 #include <QWindow>
 
 namespace sidrel::ui {
 
 DialogBase::DialogBase(QWidget* parent) : QDialog(parent)
 {
+    InheritIconAndTitle(*this);
 }
 
 DialogBase::~DialogBase() = default;

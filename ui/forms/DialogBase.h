@@ -15,7 +15,8 @@ class QWindow;
 
 namespace sidrel::ui {
 
-// The base of every dialog of the library. Qt must never see a failure
+// The base of every dialog of the library; it wears the host program's
+// icon (InheritIconAndTitle). Qt must never see a failure
 // leave an event handler, so every handler of a dialog runs guarded: a
 // failure it raises is kept, the modal loop ends, and run() raises the
 // failure after exec() has returned, so that it reaches the signing export

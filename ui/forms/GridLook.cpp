@@ -1,5 +1,7 @@
 #include "forms/GridLook.h"
 
+#include "forms/WrappingHeaderView.h"
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QPainter>
@@ -37,8 +39,7 @@ void applyGridLook(QTableView& grid)
     grid.setWordWrap(true);
     grid.setSortingEnabled(false);
     grid.setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    grid.horizontalHeader()->setDefaultAlignment(Qt::Alignment(QFlag(Qt::AlignCenter | Qt::TextWordWrap)));
-    grid.horizontalHeader()->setHighlightSections(false);
+    grid.setHorizontalHeader(new WrappingHeaderView(&grid));
 }
 
 GridDelegate::GridDelegate(std::set<int> wrappedColumns, QObject* parent)

@@ -5,7 +5,6 @@
 #include "forms/AnchoredPanel.h"
 #include "forms/CertificateDetailsDialog.h"
 #include "forms/DesignFont.h"
-#include "forms/FormExtension.h"
 #include "forms/GridLook.h"
 #include "forms/WeightedColumns.h"
 #include "models/CertificateListModel.h"
@@ -15,7 +14,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -119,10 +117,7 @@ SelectCertificateForm::SelectCertificateForm(std::optional<RegistryKey> settingK
                 if (index.isValid() && index.column() == CertificateListModel::Status)
                     showCertificate(index.row());
             }));
-    auto* reload = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    connect(reload, &QShortcut::activated, this, guardedSlot([this] { LoadCertificates(); }));
 
-    InheritIconAndTitle(*this);
     grid_->setFocus();
     updateSelectButton();
     LoadCertificates();
@@ -243,6 +238,11 @@ bool SelectCertificateForm::eventFilter(QObject* watched, QEvent* event)
         if (watched != grid_ || event->type() != QEvent::KeyPress)
             return;
         const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F5) {
+            consumed = true;
+            LoadCertificates();
+            return;
+        }
         if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
             return;
         // Enter in the grid selects when it may, and goes no further.
@@ -256,6 +256,12 @@ bool SelectCertificateForm::eventFilter(QObject* watched, QEvent* event)
 void SelectCertificateForm::keyPressEvent(QKeyEvent* event)
 {
     guarded([&] {
+        // F5 reloads wherever the focus is: the other controls pass it on.
+        if (event->key() == Qt::Key_F5) {
+            event->accept();
+            LoadCertificates();
+            return;
+        }
         if (event->key() == Qt::Key_Escape && !cancelOnEscape_) {
             event->accept();
             return;

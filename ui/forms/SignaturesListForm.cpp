@@ -2,7 +2,6 @@
 
 #include "forms/AnchoredPanel.h"
 #include "forms/DesignFont.h"
-#include "forms/FormExtension.h"
 #include "forms/GridLook.h"
 #include "forms/WeightedColumns.h"
 #include "models/SignaturesListModel.h"
@@ -36,7 +35,6 @@ SignaturesListForm::SignaturesListForm(std::vector<SignatureRow> signatures, QWi
     setFont(designFont());
     resize(kDesignWidth, kDesignHeight);
     setMinimumSize(kMinimumWidth, kMinimumHeight);
-    InheritIconAndTitle(*this);
 
     grid_->setModel(model_);
     applyGridLook(*grid_);
