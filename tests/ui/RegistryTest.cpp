@@ -1,0 +1,180 @@
+#include "registry/RegistryError.h"
+#include "registry/RegistryHive.h"
+#include "registry/RegistryKey.h"
+#include "registry/TolmekRegistry.h"
+
+#include "UiTestSupport.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+
+namespace sidrel::ui {
+namespace {
+
+class RegistryTest : public testing::Test {
+protected:
+    std::filesystem::path file() const { return folder_ / "hive" / "registry.sqlite"; }
+    std::shared_ptr<RegistryHive> open() const { return RegistryHive::open(file(), "HKEY_CURRENT_USER"); }
+
+    test::TempDir folder_;
+    std::shared_ptr<RegistryHive> hive_ = open();
+    RegistryKey root_ = hive_->root();
+};
+
+TEST_F(RegistryTest, ValuesKeepTheirTypesAndOrderAcrossConnections)
+{
+    const std::vector<std::pair<std::string, RegistryValue>> values = {
+        {"DWordZero", RegistryValue::dword(0)},
+        {"DWordMax", RegistryValue::dword(0xFFFFFFFFu)},
+        {"QWordMax", RegistryValue::qword(0xFFFFFFFFFFFFFFFFull)},
+        {"Text", RegistryValue::string("Zażółć gęślą jaźń")},
+        {"EmptyText", RegistryValue::string("")},
+        {"Expand", RegistryValue::expandString("%HOME%\\Tolmek")},
+        {"Multi", RegistryValue::multiString({"pierwszy", "", "trzeci"})},
+        {"Bytes", RegistryValue::binary({0x00, 0x01, 0xFF, 0x00})},
+        {"NoBytes", RegistryValue::binary({})},
+        {"None", RegistryValue::none({0x42})},
+        {"", RegistryValue::string("domyślna")},
+    };
+    const RegistryKey key = root_.CreateSubKey("Software\\Test");
+    for (const auto& [name, value] : values)
+        key.SetValue(name, value);
+
+    const RegistryKey reopened = *open()->root().OpenSubKey("Software\\Test");
+    std::vector<std::string> names;
+    for (const auto& [name, value] : values) {
+        names.push_back(name);
+        const auto read = reopened.GetValue(name);
+        ASSERT_TRUE(read) << name;
+        EXPECT_EQ(read->kind(), value.kind()) << name;
+        EXPECT_EQ(*read, value) << name;
+    }
+    EXPECT_EQ(reopened.GetValueNames(), names);
+    EXPECT_THROW((void)reopened.GetValue("Text")->asDWord(), RegistryError);
+}
+
+TEST_F(RegistryTest, ValueNamesIgnoreLetterCaseAndKeepTheirPlace)
+{
+    const RegistryKey key = root_.CreateSubKey("Test");
+    key.SetValue("Pierwsza", RegistryValue::dword(1));
+    key.SetValue("Druga", RegistryValue::dword(2));
+    key.SetValue("PIERWSZA", RegistryValue::string("nowa"));
+    EXPECT_EQ(key.GetValue("pierwsza"), RegistryValue::string("nowa"));
+    EXPECT_EQ(key.GetValueNames(), (std::vector<std::string>{"Pierwsza", "Druga"}));
+
+    EXPECT_TRUE(key.DeleteValue("DRUGA"));
+    EXPECT_FALSE(key.DeleteValue("Druga"));
+    EXPECT_FALSE(key.GetValue("Druga"));
+}
+
+TEST_F(RegistryTest, SubKeysAreCreatedOpenedListedAndDeleted)
+{
+    const RegistryKey deepest = root_.CreateSubKey("A\\B\\C");
+    deepest.SetValue("v", RegistryValue::dword(7));
+    root_.CreateSubKey("A\\Alfa");
+    EXPECT_EQ(deepest.Name(), "HKEY_CURRENT_USER\\A\\B\\C");
+
+    const auto b = root_.OpenSubKey("a\\b");
+    ASSERT_TRUE(b);
+    EXPECT_FALSE(b->writable());
+    EXPECT_EQ(root_.OpenSubKey("A")->GetSubKeyNames(), (std::vector<std::string>{"Alfa", "B"}));
+    EXPECT_FALSE(root_.OpenSubKey("A\\X"));
+    EXPECT_FALSE(root_.OpenSubKey("X\\B"));
+    EXPECT_EQ(root_.CreateSubKey("\\A\\B\\").GetSubKeyNames(), std::vector<std::string>{"C"});
+
+    EXPECT_THROW(root_.DeleteSubKey("A\\B"), RegistryError);  // it has a subkey
+    EXPECT_THROW(root_.DeleteSubKey("A\\Nie"), RegistryError);
+    EXPECT_NO_THROW(root_.DeleteSubKey("A\\Nie", false));
+    root_.DeleteSubKey("A\\Alfa");
+    root_.DeleteSubKeyTree("A\\B");
+    EXPECT_TRUE(root_.OpenSubKey("A")->GetSubKeyNames().empty());
+    EXPECT_FALSE(root_.CreateSubKey("A\\B\\C").GetValue("v"));  // the values went with the key
+}
+
+TEST_F(RegistryTest, RefusesWhatWindowsRefuses)
+{
+    root_.CreateSubKey("A");
+    const RegistryKey readOnly = *root_.OpenSubKey("A");
+    EXPECT_THROW(readOnly.SetValue("v", RegistryValue::dword(1)), RegistryError);
+    EXPECT_THROW(readOnly.CreateSubKey("B"), RegistryError);
+    EXPECT_THROW(readOnly.DeleteValue("v"), RegistryError);
+    EXPECT_THROW(root_.CreateSubKey("A\\\\B"), RegistryError);
+    EXPECT_THROW(root_.CreateSubKey(std::string(256, 'k')), RegistryError);
+    EXPECT_THROW(root_.DeleteSubKeyTree(""), RegistryError);
+
+    const RegistryKey doomed = root_.CreateSubKey("A\\B");
+    root_.DeleteSubKeyTree("A");
+    EXPECT_THROW(doomed.SetValue("v", RegistryValue::dword(1)), RegistryError);
+    EXPECT_THROW((void)doomed.GetValue("v"), RegistryError);
+    EXPECT_THROW(doomed.CreateSubKey("C"), RegistryError);
+}
+
+TEST_F(RegistryTest, TwoProcessesCountingTogetherLoseNoUpdate)
+{
+    constexpr int kIncrements = 200;
+    const auto count = [&] {
+        const RegistryKey key = open()->root().CreateSubKey("Software\\Counter");
+        for (int i = 0; i < kIncrements; ++i)
+            key.UpdateValue("Licznik", [](const std::optional<RegistryValue>& current) {
+                return RegistryValue::dword(current ? current->asDWord() + 1 : 1);
+            });
+    };
+    pid_t children[2];
+    for (pid_t& child : children) {
+        child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            int status = 0;
+            try {
+                count();
+            } catch (...) {
+                status = 1;
+            }
+            _exit(status);
+        }
+    }
+    for (const pid_t child : children) {
+        int status = -1;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(root_.OpenSubKey("Software\\Counter")->GetValue("Licznik"), RegistryValue::dword(2 * kIncrements));
+}
+
+TEST_F(RegistryTest, AFileThatIsNoDatabaseIsRefusedClearly)
+{
+    const auto garbage = folder_.write("garbage.sqlite", std::string(4096, '\x5A'));
+    EXPECT_THROW(RegistryHive::open(garbage, "HKEY_CURRENT_USER"), RegistryError);
+    EXPECT_THROW(RegistryHive::open("/dev/null/registry.sqlite", "HKEY_CURRENT_USER"), RegistryError);
+}
+
+TEST(CurrentUserHive, LivesInTheConfigFolder)
+{
+    const test::ScopedEnvironment home("HOME", "/home/jan");
+    {
+        const test::ScopedEnvironment xdg("XDG_CONFIG_HOME", "/tmp/konfiguracja");
+        EXPECT_EQ(RegistryHive::currentUserFile(), "/tmp/konfiguracja/Tolmek/registry.sqlite");
+    }
+    for (const std::optional<std::string>& ignored : {std::optional<std::string>(), std::optional<std::string>(""),
+                                                     std::optional<std::string>("wzgledny")}) {
+        const test::ScopedEnvironment xdg("XDG_CONFIG_HOME", ignored);
+        EXPECT_EQ(RegistryHive::currentUserFile(), "/home/jan/.config/Tolmek/registry.sqlite");
+    }
+}
+
+TEST(TolmekRegistryTest, TheComponentKeyIsCreatedInTheUsersHive)
+{
+    const RegistryKey key = TolmekRegistry::CurrentUserKey(TolmekRegistry::kSidrelComponentCodeId);
+    EXPECT_EQ(key.Name(), "HKEY_CURRENT_USER\\Software\\Kelo\\Tolmek\\Components\\14");
+    EXPECT_TRUE(key.writable());
+    EXPECT_TRUE(std::filesystem::exists(RegistryHive::currentUserFile()));
+    EXPECT_TRUE(RegistryHive::currentUser()->root().OpenSubKey("software\\kelo\\tolmek\\components\\14"));
+}
+
+}  // namespace
+}  // namespace sidrel::ui

@@ -1,0 +1,80 @@
+#include "UiTestSupport.h"
+
+#include "native/HostMemory.h"
+#include "startup/GuiApplication.h"
+
+#include <sidrel/sig_api.h>
+
+#include <cstdlib>
+#include <stdexcept>
+
+namespace sidrel::test {
+namespace {
+
+const TestCa& testCa()
+{
+    static const TestCa ca("Sidrel UI Test CA");
+    return ca;
+}
+
+// A key that is there but is never opened in these tests.
+class UnusedKeySource : public KeySource {
+public:
+    std::unique_ptr<SigningKey> open() const override { throw std::logic_error("not used in these tests"); }
+    std::string describe() const override { return "plik testowy"; }
+};
+
+}  // namespace
+
+std::string lastErrorText()
+{
+    char* text = OstatniKomunikatBledu();
+    std::string copy = text ? hostmemory::fromAnsi(text).value_or("") : "(null)";
+    CoTaskMemFree(text);
+    return copy;
+}
+
+QApplication& application()
+{
+    return ui::ensureApplication();
+}
+
+sidrel::Certificate issueCertificate(const CertificateRequest& request, bool withPrivateKey)
+{
+    sidrel::Certificate certificate = sidrel::Certificate::fromDer(testCa().issue(request).certificateDer());
+    if (withPrivateKey)
+        certificate.setPrivateKey(std::make_shared<UnusedKeySource>());
+    return certificate;
+}
+
+CertificateRequest signingRequest(const std::string& commonName, std::chrono::system_clock::time_point notBefore,
+                                  std::chrono::system_clock::time_point notAfter)
+{
+    CertificateRequest request;
+    request.subject = {{"C", "PL"}, {"CN", commonName}};
+    request.keyType = KeyType::Ec;
+    request.notBeforeAt = notBefore;
+    request.notAfterAt = notAfter;
+    return request;
+}
+
+ScopedEnvironment::ScopedEnvironment(std::string name, const std::optional<std::string>& value)
+    : name_(std::move(name))
+{
+    if (const char* current = std::getenv(name_.c_str()))
+        previous_ = current;
+    if (value)
+        setenv(name_.c_str(), value->c_str(), 1);
+    else
+        unsetenv(name_.c_str());
+}
+
+ScopedEnvironment::~ScopedEnvironment()
+{
+    if (previous_)
+        setenv(name_.c_str(), previous_->c_str(), 1);
+    else
+        unsetenv(name_.c_str());
+}
+
+}  // namespace sidrel::test

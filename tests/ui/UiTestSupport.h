@@ -1,0 +1,88 @@
+#pragma once
+
+#include "crypto/Certificate.h"
+#include "support/TestPki.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace sidrel::test {
+
+// The QApplication of the tests: the library's own, as a host without Qt
+// gets it.
+QApplication& application();
+
+// Runs `script` once a visible top-level widget of type T is showing
+// (polled on the event loop, so that it runs inside a modal dialog's exec).
+// Gives up after `timeout`, closing every dialog, so that a test never
+// hangs; that counts as a failure when `mustShow`.
+template <class T>
+void whenShown(std::function<void(T&)> script, std::chrono::milliseconds timeout = std::chrono::seconds(20),
+               bool mustShow = true)
+{
+    auto* timer = new QTimer(qApp);
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    QObject::connect(timer, &QTimer::timeout, [timer, script = std::move(script), deadline, mustShow, timeout] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* found = dynamic_cast<T*>(widget); found && found->isVisible()) {
+                timer->stop();
+                timer->deleteLater();
+                script(*found);
+                // A script that leaves its dialog open must not hang the test.
+                QTimer::singleShot(timeout, found, [found] {
+                    if (!found->isVisible())
+                        return;
+                    ADD_FAILURE() << "the dialog stayed open";
+                    if (auto* dialog = dynamic_cast<QDialog*>(found))
+                        dialog->reject();
+                });
+                return;
+            }
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            timer->stop();
+            timer->deleteLater();
+            if (!mustShow)
+                return;
+            ADD_FAILURE() << "no dialog of the expected type was shown";
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<QDialog*>(widget))
+                    dialog->reject();
+        }
+    });
+    timer->start(5);
+}
+
+// The last-error text through the exports ("" when the slot is empty).
+std::string lastErrorText();
+
+// A certificate of the tests' CA, as the store would list it.
+sidrel::Certificate issueCertificate(const CertificateRequest& request, bool withPrivateKey = true);
+
+// A signing certificate of `commonName` valid between the two instants.
+CertificateRequest signingRequest(const std::string& commonName, std::chrono::system_clock::time_point notBefore,
+                                  std::chrono::system_clock::time_point notAfter);
+
+// Sets (or, with no value, unsets) an environment variable while it lives.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(std::string name, const std::optional<std::string>& value);
+    ~ScopedEnvironment();
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    std::string name_;
+    std::optional<std::string> previous_;
+};
+
+}  // namespace sidrel::test

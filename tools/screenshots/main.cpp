@@ -1,0 +1,111 @@
+// Saves a PNG of each dialog of the UI library with sample data.
+#include "crypto/Certificate.h"
+#include "forms/CertificateDetailsDialog.h"
+#include "forms/PinPromptDialog.h"
+#include "forms/SelectCertificateForm.h"
+#include "forms/SignaturesListForm.h"
+#include "startup/GuiApplication.h"
+#include "support/TestPki.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QWidget>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+using namespace std::chrono;
+using sidrel::test::CertificateRequest;
+
+// Stands for a key in a file; never opened here.
+class SampleKeySource : public sidrel::KeySource {
+public:
+    std::unique_ptr<sidrel::SigningKey> open() const override { throw std::logic_error("sample only"); }
+    std::string describe() const override { return "plik jan_kowalski.key"; }
+};
+
+std::vector<sidrel::Certificate> sampleStore()
+{
+    static const sidrel::test::TestCa ca("Przykładowe Centrum Certyfikacji");
+    const auto now = system_clock::now();
+    const auto issue = [&](const std::string& name, system_clock::duration from, system_clock::duration to,
+                           const std::string& keyUsage, bool withKey) {
+        CertificateRequest request;
+        request.subject = {{"C", "PL"}, {"serialNumber", "PNOPL-44051401458"}, {"CN", name}};
+        request.keyType = sidrel::test::KeyType::Ec;
+        request.notBeforeAt = time_point_cast<seconds>(now + from);
+        request.notAfterAt = time_point_cast<seconds>(now + to);
+        request.keyUsage = keyUsage;
+        sidrel::Certificate certificate = sidrel::Certificate::fromDer(ca.issue(request).certificateDer());
+        if (withKey)
+            certificate.setPrivateKey(std::make_shared<SampleKeySource>());
+        return certificate;
+    };
+    const std::string signing = "critical,nonRepudiation";
+    return {
+        issue("Jan Kowalski", -days(200), days(530), signing, true),
+        issue("Jan Kowalski", -days(700), days(4), signing, true),
+        issue("Anna Nowak", -days(400), -days(20), signing, true),
+        issue("Jan Kowalski (szyfrowanie)", -days(100), days(300), "critical,keyEncipherment", true),
+        issue("Zofia Wiśniewska", -days(50), days(680), signing, false),
+    };
+}
+
+std::vector<sidrel::ui::SignatureRow> sampleSignatures()
+{
+    return {
+        {"Jan Kowalski", "PESEL", "PL:44051401458", "Podpis kwalifikowany", sidrel::DateTime(2024, 3, 1, 10, 30, 0)},
+        {"Anna Nowak", "PESEL", "PL:02070803628", "Profil zaufany", sidrel::DateTime(2024, 3, 2, 8, 5, 0)},
+        {"Tolmek Sp. z o.o.", "NIP", "PL:5260250995", "Dane autoryzujące", std::nullopt},
+    };
+}
+
+bool save(QWidget& dialog, const QDir& folder, const char* name)
+{
+    dialog.show();
+    QApplication::processEvents();
+    const QString path = folder.filePath(QString::fromLatin1(name) + QStringLiteral(".png"));
+    const bool saved = dialog.grab().save(path, "PNG");
+    std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(path));
+    dialog.hide();
+    return saved;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+        return 2;
+    }
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    sidrel::ui::ensureApplication();
+    const QDir folder(QString::fromLocal8Bit(argv[1]));
+    if (!QDir().mkpath(folder.path())) {
+        std::fprintf(stderr, "cannot create %s\n", argv[1]);
+        return 1;
+    }
+    const std::vector<sidrel::Certificate> store = sampleStore();
+    bool ok = true;
+
+    sidrel::ui::SelectCertificateForm select(std::nullopt, [&] { return store; });
+    select.hideUnsuitableBox().setChecked(false);
+    ok &= save(select, folder, "select_certificate");
+
+    sidrel::ui::CertificateDetailsDialog details(store.front());
+    ok &= save(details, folder, "certificate_details");
+
+    sidrel::ui::SignaturesListForm signatures(sampleSignatures());
+    ok &= save(signatures, folder, "signatures_list");
+
+    sidrel::ui::PinPromptDialog pin({sidrel::PinRequest::Kind::Pin, "SoftHSM Jan Kowalski", true});
+    ok &= save(pin, folder, "pin_prompt");
+
+    return ok ? 0 : 1;
+}

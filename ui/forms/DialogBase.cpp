@@ -1,0 +1,53 @@
+#include "forms/DialogBase.h"
+
+#include "forms/FormExtension.h"
+
+#include <QWindow>
+
+namespace sidrel::ui {
+
+DialogBase::DialogBase(QWidget* parent) : QDialog(parent)
+{
+    InheritIconAndTitle(*this);
+}
+
+DialogBase::~DialogBase() = default;
+
+void DialogBase::keepOwnerWindow(std::unique_ptr<QWindow> owner)
+{
+    ownerWindow_ = std::move(owner);
+}
+
+int DialogBase::run()
+{
+    // A failure raised before the dialog was shown (in a deferred step
+    // that already ran) ends it before it opens.
+    if (!failure_)
+        exec();
+    if (std::exception_ptr failure = std::exchange(failure_, nullptr))
+        std::rethrow_exception(failure);
+    return result();
+}
+
+void DialogBase::fail(std::exception_ptr failure) noexcept
+{
+    if (!failure_)
+        failure_ = std::move(failure);
+    try {
+        done(QDialog::Rejected);
+    } catch (...) {
+        // Closing raised again: the first failure is what the caller gets.
+    }
+}
+
+bool DialogBase::event(QEvent* event)
+{
+    try {
+        return QDialog::event(event);
+    } catch (...) {
+        fail(std::current_exception());
+        return true;
+    }
+}
+
+}  // namespace sidrel::ui

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "crypto/PinPrompt.h"
+
+#include <QDialog>
+
+#include <optional>
+#include <string>
+
+class QLabel;
+class QLineEdit;
+
+namespace sidrel::ui {
+
+// Asks the user for the PIN of a smart card or the passphrase of a key
+// file: a small modal dialog with a masked field, OK and Cancel.
+class PinPromptDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    PinPromptDialog(const PinRequest& request, QWidget* parent = nullptr);
+
+    // Shows the dialog over `parent` and returns what the user typed; no
+    // value when the user cancelled.
+    static std::optional<std::string> ask(const PinRequest& request, QWidget* parent);
+
+    QLineEdit& secretField() const noexcept { return *secret_; }
+
+    // While it lives, key providers that need a PIN ask the user through
+    // this dialog, shown over the active modal window (the signing dialog).
+    class Registration {
+    public:
+        Registration();
+
+    private:
+        PinPrompt::Registration registration_;
+    };
+
+private:
+    QLineEdit* secret_;
+};
+
+}  // namespace sidrel::ui

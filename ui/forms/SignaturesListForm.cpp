@@ -1,0 +1,65 @@
+#include "forms/SignaturesListForm.h"
+
+#include "forms/AnchoredPanel.h"
+#include "forms/DesignFont.h"
+#include "forms/GridLook.h"
+#include "forms/WeightedColumns.h"
+#include "models/SignaturesListModel.h"
+
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace sidrel::ui {
+namespace {
+
+constexpr int kDesignWidth = 684;
+constexpr int kDesignHeight = 311;
+// The smallest window of 700 x 350 less the frame of a Windows dialog.
+constexpr int kMinimumWidth = 684;
+constexpr int kMinimumHeight = 311;
+constexpr int kPanelHeight = 50;
+
+}  // namespace
+
+SignaturesListForm::SignaturesListForm(std::vector<SignatureRow> signatures, QWidget* parent)
+    : DialogBase(parent),
+      model_(new SignaturesListModel(std::move(signatures), this)),
+      grid_(new QTableView(this)),
+      closeButton_(new QPushButton(QStringLiteral("Zamknij"), this))
+{
+    setWindowTitle(QStringLiteral("Lista istniejących podpisów"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setFont(designFont());
+    resize(kDesignWidth, kDesignHeight);
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
+
+    grid_->setModel(model_);
+    applyGridLook(*grid_);
+    grid_->setFont(designFont(9));
+    grid_->setItemDelegate(new GridDelegate({}, grid_));
+    grid_->horizontalHeader()->setSectionsClickable(false);
+    new WeightedColumns(*grid_, {
+                                    WeightedColumns::Rule::fill(40, 200),
+                                    WeightedColumns::Rule::fill(10, 80),
+                                    WeightedColumns::Rule::fill(20, 150),
+                                    WeightedColumns::Rule::fill(20, 150),
+                                    WeightedColumns::Rule::fill(10, 120),
+                                });
+
+    auto* panel = new AnchoredPanel(kDesignWidth, kPanelHeight, this);
+    panel->place(*closeButton_, QRect(kDesignWidth - 12 - 70, 13, 70, 25), AnchoredPanel::Anchor::Right);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(grid_, 1);
+    layout->addWidget(panel);
+
+    connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+SignaturesListForm::~SignaturesListForm() = default;
+
+}  // namespace sidrel::ui

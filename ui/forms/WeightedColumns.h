@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+
+#include <vector>
+
+class QTableView;
+
+namespace sidrel::ui {
+
+// Sizes the columns of a grid the way the dialogs want them: fixed
+// columns keep their width, fitting columns take their content's width
+// (at least a minimum), and filling columns share the rest of the grid's
+// width by their weights, never narrower than their minimums. Re-applied
+// whenever the grid's size or content changes.
+class WeightedColumns : public QObject {
+    Q_OBJECT
+
+public:
+    struct Rule {
+        enum class Kind { Fixed, Fit, Fill };
+        Kind kind;
+        int width;       // Fixed: the width; Fit and Fill: the minimum
+        int weight = 0;  // Fill only
+        bool resizable = false;  // Fixed only: the user may still drag it
+
+        static Rule fixed(int width, bool resizable = false) { return {Kind::Fixed, width, 0, resizable}; }
+        static Rule fit(int minimum) { return {Kind::Fit, minimum}; }
+        static Rule fill(int weight, int minimum) { return {Kind::Fill, minimum, weight}; }
+    };
+
+    // One rule per logical column, in column order; owned by `grid`.
+    WeightedColumns(QTableView& grid, std::vector<Rule> rules);
+
+    void apply();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QTableView& grid_;
+    std::vector<Rule> rules_;
+};
+
+}  // namespace sidrel::ui

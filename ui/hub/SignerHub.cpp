@@ -1,0 +1,101 @@
+#include "hub/SignerHub.h"
+
+#include "base/EnumTable.h"
+#include "base/Error.h"
+#include "forms/DialogBase.h"
+#include "forms/PinPromptDialog.h"
+#include "registry/TolmekRegistry.h"
+#include "startup/GuiApplication.h"
+
+#include <array>
+#include <variant>
+
+namespace sidrel::ui {
+namespace {
+
+// Slots of the ways of signing that have a dialog, by SignType value.
+std::array<SigningDialogFactory, 4>& factories()
+{
+    static std::array<SigningDialogFactory, 4> table;
+    return table;
+}
+
+bool hasSlot(SignType signType)
+{
+    switch (signType) {
+    case SignType::PodpisKwalifikowany:
+    case SignType::ProfilZaufany:
+    case SignType::DaneAutoryzujace: return true;
+    case SignType::Nieznany: return false;
+    }
+    return false;
+}
+
+// The common road of both forms; `construct` builds the dialog from the
+// factory of the chosen way.
+template <class Construct>
+bool route(const NativeHandle& owner, SignType signType, Parameters& parameters, Construct construct)
+{
+    const RegistryKey& key = SignerHub::settingKey();
+    parameters.ClearSessionOutput();
+    if (!hasSlot(signType))
+        return false;
+    const SigningDialogFactory& factory = factories()[static_cast<std::size_t>(signType)];
+    if (!factory)
+        throw NotSupportedError("Podpis typu \"" + std::string(enumDescription(signType)) +
+                                "\" nie jest obsługiwany.");
+    ensureApplication();
+    try {
+        const std::unique_ptr<DialogBase> dialog = construct(factory, std::optional<RegistryKey>(key));
+        owner.applyTo(*dialog);
+        const PinPromptDialog::Registration pinPrompt;
+        return dialog->run() == QDialog::Accepted;
+    } catch (const InvocationError& failure) {
+        // A deferred step's failure counts as itself.
+        if (failure.inner())
+            std::rethrow_exception(failure.inner());
+        throw;
+    }
+}
+
+}  // namespace
+
+const RegistryKey& SignerHub::settingKey()
+{
+    static const std::variant<RegistryKey, std::exception_ptr> opened =
+        []() -> std::variant<RegistryKey, std::exception_ptr> {
+        try {
+            return TolmekRegistry::CurrentUserKey(TolmekRegistry::kSidrelComponentCodeId);
+        } catch (...) {
+            return std::current_exception();
+        }
+    }();
+    if (const auto* failure = std::get_if<std::exception_ptr>(&opened))
+        std::rethrow_exception(*failure);
+    return std::get<RegistryKey>(opened);
+}
+
+bool SignerHub::Sign(const NativeHandle& owner, SignType signType, Parameters& parameters,
+                     const std::string& fileNameToSign, const std::string& fileNameSigned, ContentType contentType)
+{
+    return route(owner, signType, parameters, [&](const SigningDialogFactory& factory, const auto& key) {
+        return factory.file(key, parameters, fileNameToSign, fileNameSigned, contentType);
+    });
+}
+
+bool SignerHub::Sign(const NativeHandle& owner, SignType signType, Parameters& parameters, std::istream& streamToSign,
+                     std::ostream& streamSigned, const std::string& attachmentFileName, ContentType contentType)
+{
+    return route(owner, signType, parameters, [&](const SigningDialogFactory& factory, const auto& key) {
+        return factory.stream(key, parameters, streamToSign, streamSigned, attachmentFileName, contentType);
+    });
+}
+
+SigningDialogFactory SignerHub::setDialogFactory(SignType signType, SigningDialogFactory factory)
+{
+    if (!hasSlot(signType))
+        throw ArgumentError("No dialog slot for this SignType.");
+    return std::exchange(factories()[static_cast<std::size_t>(signType)], std::move(factory));
+}
+
+}  // namespace sidrel::ui

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "registry/RegistryKey.h"
+#include "schemes/Parameters.h"
+#include "signing/ContentType.h"
+
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace sidrel::ui {
+
+class DialogBase;
+
+// How the router builds the dialog of one way of signing, in the two forms
+// of the signing exports. Each form hands the dialog the component's
+// settings key (absent: the dialog keeps nothing), the current parameters,
+// the input and output and the content type. The dialog builds its signing
+// core in its constructor, writes the signed document through it, and
+// ends with Accepted only after a completed signing.
+struct SigningDialogFactory {
+    using FileForm = std::function<std::unique_ptr<DialogBase>(
+        const std::optional<RegistryKey>& settingKey, Parameters& parameters, const std::string& fileNameToSign,
+        const std::string& fileNameSigned, ContentType contentType)>;
+    // The caller owns both streams; the dialog reads the document from
+    // `streamToSign` (from its current position) and writes the signed one
+    // to `streamSigned`.
+    using StreamForm = std::function<std::unique_ptr<DialogBase>(
+        const std::optional<RegistryKey>& settingKey, Parameters& parameters, std::istream& streamToSign,
+        std::ostream& streamSigned, const std::string& attachmentFileName, ContentType contentType)>;
+
+    FileForm file;
+    StreamForm stream;
+
+    explicit operator bool() const noexcept { return file && stream; }
+};
+
+}  // namespace sidrel::ui

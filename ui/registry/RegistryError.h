@@ -1,0 +1,15 @@
+#pragma once
+
+#include "base/Error.h"
+#include "base/Visibility.h"
+
+namespace sidrel::ui {
+
+// A registry operation that failed: the database cannot be opened or
+// written, the key was deleted, or a write through a read-only key.
+class SIDREL_CXX_API RegistryError : public Error {
+public:
+    using Error::Error;
+};
+
+}  // namespace sidrel::ui

@@ -1,0 +1,79 @@
+#include "registry/RegistryHive.h"
+
+#include "registry/RegistryError.h"
+#include "registry/RegistryKey.h"
+
+#include <cstdlib>
+#include <system_error>
+
+namespace sidrel::ui {
+namespace {
+
+// Keys form a tree by their parent; deleting a key deletes its subtree and
+// values through the cascades. Values keep their insertion order by rowid.
+constexpr const char* kSchema = R"(
+CREATE TABLE IF NOT EXISTS keys(
+    id INTEGER PRIMARY KEY,
+    parent INTEGER REFERENCES keys(id) ON DELETE CASCADE,
+    name TEXT NOT NULL COLLATE NOCASE,
+    UNIQUE(parent, name));
+CREATE TABLE IF NOT EXISTS registry_values(
+    key INTEGER NOT NULL REFERENCES keys(id) ON DELETE CASCADE,
+    name TEXT NOT NULL COLLATE NOCASE,
+    type INTEGER NOT NULL,
+    data,
+    UNIQUE(key, name));
+INSERT OR IGNORE INTO keys(id, parent, name) VALUES(1, NULL, '');
+)";
+
+std::filesystem::path configHome()
+{
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg && *xdg == '/')
+        return xdg;
+    const char* home = std::getenv("HOME");
+    if (!home || !*home)
+        throw RegistryError("Neither XDG_CONFIG_HOME nor HOME names the folder of the user's registry.");
+    return std::filesystem::path(home) / ".config";
+}
+
+}  // namespace
+
+RegistryHive::RegistryHive(PrivateTag, std::filesystem::path file, std::string rootName, sqlite::Connection connection)
+    : file_(std::move(file)), rootName_(std::move(rootName)), connection_(std::move(connection))
+{
+}
+
+std::shared_ptr<RegistryHive> RegistryHive::open(const std::filesystem::path& file, std::string rootName)
+{
+    std::error_code error;
+    std::filesystem::create_directories(file.parent_path(), error);
+    if (error)
+        throw RegistryError("Cannot create the registry folder " + file.parent_path().string() + ": " +
+                            error.message());
+    sqlite::Connection connection = sqlite::open(file, kBusyTimeoutMs);
+    sqlite::execute(connection.get(), "PRAGMA foreign_keys = ON");
+    {
+        sqlite::Transaction transaction(connection.get(), sqlite::Transaction::Mode::Write);
+        sqlite::execute(connection.get(), kSchema);
+        transaction.commit();
+    }
+    return std::make_shared<RegistryHive>(PrivateTag{}, file, std::move(rootName), std::move(connection));
+}
+
+std::filesystem::path RegistryHive::currentUserFile()
+{
+    return configHome() / "Tolmek" / "registry.sqlite";
+}
+
+std::shared_ptr<RegistryHive> RegistryHive::currentUser()
+{
+    return open(currentUserFile(), "HKEY_CURRENT_USER");
+}
+
+RegistryKey RegistryHive::root(bool writable)
+{
+    return RegistryKey(shared_from_this(), kRootId, rootName_, writable);
+}
+
+}  // namespace sidrel::ui

@@ -1,0 +1,143 @@
+#include "registry/Sqlite.h"
+
+#include "registry/RegistryError.h"
+
+#include <limits>
+
+namespace sidrel::ui::sqlite {
+
+void check(sqlite3* connection, int result, int expected, std::string_view what)
+{
+    if (result == expected)
+        return;
+    std::string message = "SQLite: ";
+    message += what;
+    message += ": ";
+    message += connection ? sqlite3_errmsg(connection) : sqlite3_errstr(result);
+    throw RegistryError(message);
+}
+
+Connection open(const std::filesystem::path& file, int busyTimeoutMs)
+{
+    sqlite3* raw = nullptr;
+    const int result = sqlite3_open_v2(file.c_str(), &raw,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    Connection connection(raw);  // a failed open still hands out a handle to close
+    if (result != SQLITE_OK)
+        throw RegistryError("SQLite: cannot open " + file.string() + ": " +
+                            (raw ? sqlite3_errmsg(raw) : sqlite3_errstr(result)));
+    sqlite3_extended_result_codes(raw, 1);
+    check(raw, sqlite3_busy_timeout(raw, busyTimeoutMs), SQLITE_OK, "busy timeout");
+    return connection;
+}
+
+void execute(sqlite3* connection, const char* sql)
+{
+    char* error = nullptr;
+    const int result = sqlite3_exec(connection, sql, nullptr, nullptr, &error);
+    if (result != SQLITE_OK) {
+        std::string message = "SQLite: ";
+        message += error ? error : sqlite3_errstr(result);
+        sqlite3_free(error);
+        throw RegistryError(message);
+    }
+}
+
+Statement::Statement(sqlite3* connection, std::string_view sql) : connection_(connection)
+{
+    sqlite3_stmt* raw = nullptr;
+    if (sql.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+        throw RegistryError("SQLite: statement too long");
+    check(connection, sqlite3_prepare_v2(connection, sql.data(), static_cast<int>(sql.size()), &raw, nullptr),
+          SQLITE_OK, "prepare");
+    statement_.reset(raw);
+}
+
+Statement& Statement::bind(int index, std::int64_t value)
+{
+    check(connection_, sqlite3_bind_int64(statement_.get(), index, value), SQLITE_OK, "bind");
+    return *this;
+}
+
+Statement& Statement::bind(int index, std::string_view text)
+{
+    check(connection_,
+          sqlite3_bind_text64(statement_.get(), index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8),
+          SQLITE_OK, "bind");
+    return *this;
+}
+
+Statement& Statement::bindBlob(int index, std::span<const std::uint8_t> bytes)
+{
+    // A zero-length blob with a null pointer would bind NULL.
+    static const std::uint8_t empty = 0;
+    check(connection_,
+          sqlite3_bind_blob64(statement_.get(), index, bytes.empty() ? &empty : bytes.data(), bytes.size(),
+                              SQLITE_TRANSIENT),
+          SQLITE_OK, "bind");
+    return *this;
+}
+
+Statement& Statement::bindNull(int index)
+{
+    check(connection_, sqlite3_bind_null(statement_.get(), index), SQLITE_OK, "bind");
+    return *this;
+}
+
+bool Statement::step()
+{
+    const int result = sqlite3_step(statement_.get());
+    if (result == SQLITE_ROW)
+        return true;
+    check(connection_, result, SQLITE_DONE, "step");
+    return false;
+}
+
+void Statement::run()
+{
+    while (step()) {
+    }
+}
+
+std::int64_t Statement::integer(int column) const
+{
+    return sqlite3_column_int64(statement_.get(), column);
+}
+
+std::string Statement::text(int column) const
+{
+    const auto* text = sqlite3_column_text(statement_.get(), column);
+    const int size = sqlite3_column_bytes(statement_.get(), column);
+    return text ? std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size)) : std::string();
+}
+
+std::string Statement::blob(int column) const
+{
+    const void* data = sqlite3_column_blob(statement_.get(), column);
+    const int size = sqlite3_column_bytes(statement_.get(), column);
+    return data ? std::string(static_cast<const char*>(data), static_cast<std::size_t>(size)) : std::string();
+}
+
+bool Statement::isNull(int column) const
+{
+    return sqlite3_column_type(statement_.get(), column) == SQLITE_NULL;
+}
+
+Transaction::Transaction(sqlite3* connection, Mode mode) : connection_(connection)
+{
+    execute(connection, mode == Mode::Write ? "BEGIN IMMEDIATE" : "BEGIN");
+}
+
+Transaction::~Transaction()
+{
+    if (open_)
+        sqlite3_exec(connection_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void Transaction::commit()
+{
+    execute(connection_, "COMMIT");
+    open_ = false;
+}
+
+}  // namespace sidrel::ui::sqlite

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+// Owning handles for SQLite: a connection, a prepared statement and a
+// transaction. Failures are RegistryError with SQLite's message.
+namespace sidrel::ui::sqlite {
+
+struct ConnectionDeleter {
+    void operator()(sqlite3* connection) const noexcept { sqlite3_close_v2(connection); }
+};
+using Connection = std::unique_ptr<sqlite3, ConnectionDeleter>;
+
+struct StatementDeleter {
+    void operator()(sqlite3_stmt* statement) const noexcept { sqlite3_finalize(statement); }
+};
+
+// Opens (creating when missing) a database file; every lock waits up to
+// `busyTimeoutMs` for another connection to let go.
+Connection open(const std::filesystem::path& file, int busyTimeoutMs);
+
+// Runs statements without results.
+void execute(sqlite3* connection, const char* sql);
+
+// Throws RegistryError for a result code that is not `expected`.
+void check(sqlite3* connection, int result, int expected, std::string_view what);
+
+// A prepared statement; parameters are bound 1-based, columns read 0-based.
+class Statement {
+public:
+    Statement(sqlite3* connection, std::string_view sql);
+
+    Statement& bind(int index, std::int64_t value);
+    Statement& bind(int index, std::string_view text);
+    Statement& bindBlob(int index, std::span<const std::uint8_t> bytes);
+    Statement& bindNull(int index);
+
+    // True while a row is there to read; false once done.
+    bool step();
+    // Runs a statement that gives no rows.
+    void run();
+
+    std::int64_t integer(int column) const;
+    std::string text(int column) const;
+    std::string blob(int column) const;
+    bool isNull(int column) const;
+
+private:
+    sqlite3* connection_;
+    std::unique_ptr<sqlite3_stmt, StatementDeleter> statement_;
+};
+
+// BEGIN IMMEDIATE (a write transaction that takes the write lock at once,
+// so that a read-modify-write of two processes cannot interleave) or a
+// deferred BEGIN for consistent reads. Rolled back unless committed.
+class Transaction {
+public:
+    enum class Mode { Read, Write };
+    Transaction(sqlite3* connection, Mode mode);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void commit();
+
+private:
+    sqlite3* connection_;
+    bool open_ = true;
+};
+
+}  // namespace sidrel::ui::sqlite

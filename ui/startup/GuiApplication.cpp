@@ -1,0 +1,85 @@
+#include "startup/GuiApplication.h"
+
+#include "base/Error.h"
+#include "startup/HostExecutable.h"
+
+#include <QApplication>
+#include <QThread>
+
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <utility>
+
+namespace sidrel::ui {
+namespace {
+
+// An object made in static storage and never destroyed.
+template <class T>
+class Immortal {
+public:
+    template <class... Arguments>
+    explicit Immortal(Arguments&&... arguments)
+    {
+        ::new (static_cast<void*>(storage_)) T(std::forward<Arguments>(arguments)...);
+    }
+    Immortal(const Immortal&) = delete;
+    Immortal& operator=(const Immortal&) = delete;
+
+    T& get() noexcept { return *std::launder(reinterpret_cast<T*>(storage_)); }
+
+private:
+    alignas(T) unsigned char storage_[sizeof(T)];
+};
+
+bool isSet(const char* variable)
+{
+    const char* value = std::getenv(variable);
+    return value && *value;
+}
+
+// Qt aborts the process when no platform plugin can start; refuse first in
+// the common case of a session without any display.
+void requireDisplay()
+{
+    if (isSet("QT_QPA_PLATFORM") || isSet("DISPLAY") || isSet("WAYLAND_DISPLAY"))
+        return;
+    throw InvalidOperationError(
+        "No display to show the signing dialog on: DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM are unset.");
+}
+
+QApplication& ownApplication()
+{
+    // QApplication keeps argc and argv for its whole life.
+    static std::string programName = [] {
+        const std::string name = hostExecutablePath().filename().string();
+        return name.empty() ? std::string("sidrel") : name;
+    }();
+    static int argc = 1;
+    static char* argv[] = {programName.data(), nullptr};
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Never destroyed: at exit, Qt's own statics made after it (the pixmap
+    // cache, the font database) are gone before it, and its destructor
+    // would use them.
+    static Immortal<QApplication> application(argc, argv);
+    return application.get();
+}
+
+}  // namespace
+
+QApplication& ensureApplication()
+{
+    if (QCoreApplication* existing = QCoreApplication::instance()) {
+        auto* application = qobject_cast<QApplication*>(existing);
+        if (!application)
+            throw InvalidOperationError(
+                "The host runs a Qt application without widgets; the signing dialogs need a QApplication.");
+        if (application->thread() != QThread::currentThread())
+            throw InvalidOperationError("Signing must be called on the thread of the Qt application.");
+        return *application;
+    }
+    requireDisplay();
+    return ownApplication();
+}
+
+}  // namespace sidrel::ui
