@@ -1,0 +1,78 @@
+#include "qualified/QualifiedSignerCore.h"
+
+#include "base/Error.h"
+#include "crypto/DeferredSigningKey.h"
+#include "pdf/PdfSigner.h"
+#include "signing/SignerException.h"
+#include "xmlsig/XadesSigner.h"
+
+namespace sidrel::QualifiedSignature {
+namespace {
+
+// Replaces whatever the output holds with `bytes`.
+void rewrite(Stream& output, std::string_view bytes)
+{
+    output.SetLength(0);
+    output.SetPosition(0);
+    output.Write(bytes);
+    output.Flush();
+}
+
+}  // namespace
+
+SignerCore::SignerCore(Parameters& parameters, std::optional<std::string_view> fileNameToSign,
+                       std::optional<std::string_view> fileNameSigned, sidrel::ContentType contentType)
+    : SignerCoreBase(parameters, fileNameToSign, fileNameSigned, contentType)
+{
+}
+
+SignerCore::SignerCore(Parameters& parameters, Stream* streamToSign, Stream* streamSigned,
+                       std::optional<std::string_view> attachmentFileName, sidrel::ContentType contentType)
+    : SignerCoreBase(parameters, streamToSign, streamSigned, attachmentFileName, contentType)
+{
+}
+
+bool SignerCore::Sign(const Certificate& certificate)
+{
+    try {
+        switch (ContentType()) {
+        case sidrel::ContentType::Xml: SignXml(certificate); break;
+        case sidrel::ContentType::Pdf: SignPdf(certificate); break;
+        default: return false;
+        }
+    } catch (...) {
+        throw SigningException(std::current_exception());
+    }
+    setFileNameToDelete(std::string());
+    return true;
+}
+
+void SignerCore::SignXml(const Certificate& certificate)
+{
+    if (!parameters().XAdES)
+        throw ArgumentError("The parameters hold no XAdES part.");
+    streamToSign().SetPosition(0);
+    const DeferredSigningKey key(certificate);
+    // Nothing reaches the output before the signature is complete.
+    const std::string signedDocument =
+        XadesSigner(certificate, key).sign(streamToSign().Content(), *parameters().XAdES);
+    rewrite(streamSigned(), signedDocument);
+}
+
+void SignerCore::SignPdf(const Certificate& certificate)
+{
+    // Every attempt starts from the whole input in an emptied output.
+    streamToSign().SetPosition(0);
+    const std::string_view input = streamToSign().Content();
+    rewrite(streamSigned(), input);
+    if (!parameters().PAdES)
+        throw ArgumentError("The parameters hold no PAdES part.");
+    const DeferredSigningKey key(certificate);
+    const std::string signedDocument = pdf::PdfSigner(certificate, key).sign(input, *parameters().PAdES);
+    // The signer appends one incremental update after the input's bytes.
+    streamSigned().SetPosition(static_cast<std::int64_t>(input.size()));
+    streamSigned().Write(std::string_view(signedDocument).substr(input.size()));
+    streamSigned().Flush();
+}
+
+}  // namespace sidrel::QualifiedSignature

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "base/Visibility.h"
+#include "signing/SignerCoreBase.h"
+#include "trustedprofile/DownloadSink.h"
+#include "trustedprofile/ServiceClient.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace sidrel::TrustedProfile {
+
+// The Trusted Profile core: carries the input through the government's
+// online signing service (see ServiceClient). The browser dialog calls
+// SendFile() once, lets the user sign on the service's pages sharing
+// SessionCookies(), then calls ReceiveFile(), which downloads the signed
+// document into the output. The parameters are not read.
+class SIDREL_CXX_API SignerCore final : public SignerCoreBase, private DownloadSink {
+public:
+    SignerCore(Parameters& parameters, std::optional<std::string_view> fileNameToSign,
+               std::optional<std::string_view> fileNameSigned, sidrel::ContentType contentType);
+    SignerCore(Parameters& parameters, Stream* streamToSign, Stream* streamSigned,
+               std::optional<std::string_view> attachmentFileName, sidrel::ContentType contentType);
+    ~SignerCore() override;
+
+    const std::string& UserAgent() const noexcept { return client_->UserAgent(); }
+    CookieJar* SessionCookies() noexcept { return client_->SessionCookies(); }
+    const std::optional<std::string>& SendFileMessage() const noexcept { return client_->SendFileMessage(); }
+    const std::optional<std::string>& ReceiveFileMessage() const noexcept { return client_->ReceiveFileMessage(); }
+    std::int32_t CommunicationTimeout() const noexcept { return client_->CommunicationTimeout(); }
+    void setCommunicationTimeout(std::int32_t milliseconds) { client_->setCommunicationTimeout(milliseconds); }
+
+    bool SendFile() { return client_->SendFile(); }
+    bool ReceiveFile() { return client_->ReceiveFile(); }
+
+private:
+    // The download goes straight into the output.
+    void reset() override;
+    void write(const char* data, std::size_t size) override;
+    void markKept() override;
+
+    std::unique_ptr<ServiceClient> client_;
+};
+
+}  // namespace sidrel::TrustedProfile
