@@ -3,10 +3,8 @@
 #include "base/Culture.h"
 #include "base/DistinguishedName.h"
 #include "base/Error.h"
+#include "base/Regex.h"
 #include "base/Utf8.h"
-
-#define PCRE2_CODE_UNIT_WIDTH 8
-#include <pcre2.h>
 
 #include <memory>
 
@@ -29,29 +27,12 @@ constexpr PropertyDescriptor kProperties[] = {
 constexpr std::string_view kPZReasonPattern =
     R"re(^.*\:\s(?'SUBJECT'.+)\,\s(PESEL\:\s+(?'PESEL'\d*)\,).?(PZ\sID\:\s(?'PZID'.*)\b).?$)re";
 
-struct CodeDeleter {
-    void operator()(pcre2_code* code) const noexcept { pcre2_code_free(code); }
-};
-struct MatchDataDeleter {
-    void operator()(pcre2_match_data* data) const noexcept { pcre2_match_data_free(data); }
-};
-using RegexCode = std::unique_ptr<pcre2_code, CodeDeleter>;
-using MatchData = std::unique_ptr<pcre2_match_data, MatchDataDeleter>;
-
-const pcre2_code& pzReasonRegex()
+const Regex& pzReasonRegex()
 {
-    static const RegexCode code = [] {
-        int errorCode = 0;
-        PCRE2_SIZE errorOffset = 0;
-        RegexCode compiled(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(kPZReasonPattern.data()),
-                                         kPZReasonPattern.size(), PCRE2_UTF | PCRE2_UCP, &errorCode, &errorOffset,
-                                         nullptr));
-        if (!compiled)
-            throw InvalidOperationError("The Trusted Profile reason pattern does not compile.");
-        return compiled;
-    }();
-    return *code;
+    static const Regex regex(kPZReasonPattern, Regex::UnicodeClasses);
+    return regex;
 }
+
 
 bool isSerialPiece(std::string_view piece)
 {
@@ -146,21 +127,10 @@ std::optional<SignatureInfo::PZReason> SignatureInfo::DecodePZReason(const std::
 {
     if (!reason || !isValidUtf8(*reason))
         return std::nullopt;
-    const pcre2_code& code = pzReasonRegex();
-    const MatchData match(pcre2_match_data_create_from_pattern(&code, nullptr));
+    const auto match = pzReasonRegex().match(*reason);
     if (!match)
-        throw std::bad_alloc();
-    const int result = pcre2_match(&code, reinterpret_cast<PCRE2_SPTR>(reason->data()), reason->size(), 0,
-                                   PCRE2_NO_UTF_CHECK, match.get(), nullptr);
-    if (result < 0)
         return std::nullopt;
-    auto group = [&](const char* name) {
-        const int number = pcre2_substring_number_from_name(&code, reinterpret_cast<PCRE2_SPTR>(name));
-        const PCRE2_SIZE* offsets = pcre2_get_ovector_pointer(match.get());
-        if (number < 0 || offsets[2 * number] == PCRE2_UNSET)
-            return std::string();
-        return reason->substr(offsets[2 * number], offsets[2 * number + 1] - offsets[2 * number]);
-    };
+    const auto group = [&](const char* name) { return std::string(match->group(name)); };
     return PZReason{group("SUBJECT"), group("PESEL")};
 }
 

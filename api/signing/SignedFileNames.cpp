@@ -1,9 +1,8 @@
 #include "signing/SignedFileNames.h"
 
+#include "base/AsciiText.h"
 #include "base/Error.h"
-
-#define PCRE2_CODE_UNIT_WIDTH 8
-#include <pcre2.h>
+#include "base/Regex.h"
 
 #include <charconv>
 #include <cstdint>
@@ -20,29 +19,12 @@ constexpr std::string_view kMarker = ".signed";
 // group 4 the extension.
 constexpr std::string_view kSignedNamePattern = R"(^(.+)(?:(\.signed)(\d*))(\..+)$)";
 
-struct CodeDeleter {
-    void operator()(pcre2_code* code) const noexcept { pcre2_code_free(code); }
-};
-struct MatchDataDeleter {
-    void operator()(pcre2_match_data* data) const noexcept { pcre2_match_data_free(data); }
-};
-using RegexCode = std::unique_ptr<pcre2_code, CodeDeleter>;
-using MatchData = std::unique_ptr<pcre2_match_data, MatchDataDeleter>;
-
-const pcre2_code& signedNameRegex()
+const Regex& signedNameRegex()
 {
-    static const RegexCode code = [] {
-        int errorCode = 0;
-        PCRE2_SIZE errorOffset = 0;
-        RegexCode compiled(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(kSignedNamePattern.data()),
-                                         kSignedNamePattern.size(), PCRE2_UTF | PCRE2_CASELESS | PCRE2_DOTALL,
-                                         &errorCode, &errorOffset, nullptr));
-        if (!compiled)
-            throw InvalidOperationError("The signed-file name pattern does not compile.");
-        return compiled;
-    }();
-    return *code;
+    static const Regex regex(kSignedNamePattern, Regex::IgnoreCase | Regex::DotMatchesAll);
+    return regex;
 }
+
 
 // The characters that Windows path functions refuse; refused here too so
 // that a name behaves the same whichever system the host runs on.
@@ -86,17 +68,6 @@ std::string_view extensionOf(std::string_view name)
     return name.substr(period);
 }
 
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
-}
 
 // The counter after the marker plus one, in 64 bits with wrap-around. No
 // digits, or more than 64 bits' worth, count as 0.
@@ -111,23 +82,20 @@ std::uint64_t nextCounter(std::string_view digits)
 
 std::string signedName(std::string_view name)
 {
-    MatchData match(pcre2_match_data_create_from_pattern(&signedNameRegex(), nullptr));
-    if (!match)
-        throw std::bad_alloc();
-    const int rc = pcre2_match(&signedNameRegex(), reinterpret_cast<PCRE2_SPTR>(name.data()), name.size(), 0, 0,
-                               match.get(), nullptr);
-    if (rc == PCRE2_ERROR_NOMATCH) {
+    std::optional<Regex::Match> match;
+    try {
+        match = signedNameRegex().match(name);
+    } catch (const ArgumentError&) {
+        throw ArgumentError("The file name is not valid UTF-8 text. (Parameter 'fileName')");
+    }
+    if (!match) {
         const std::string_view extension = extensionOf(name);
         std::string result(name.substr(0, name.size() - extension.size()));
         result += kMarker;
         result += extension;
         return result;
     }
-    if (rc < 0)
-        throw ArgumentError("The file name is not valid UTF-8 text. (Parameter 'fileName')");
-
-    const PCRE2_SIZE* offsets = pcre2_get_ovector_pointer(match.get());
-    auto group = [&](int n) { return name.substr(offsets[2 * n], offsets[2 * n + 1] - offsets[2 * n]); };
+    const auto group = [&](int n) { return match->group(n); };
     std::string result(group(1));
     result += group(2);
     result += std::to_string(nextCounter(group(3)));
@@ -143,7 +111,7 @@ ContentType detectContentType(std::optional<std::string_view> fileName)
     if (extension.empty())
         return ContentType::Nieznany;
     for (const auto& assigned : assignedFileExtensions)
-        if (equalsIgnoringAsciiCase(assigned.extension, extension))
+        if (ascii::equalsIgnoreCase(assigned.extension, extension))
             return assigned.contentType;
     return ContentType::Nieznany;
 }
