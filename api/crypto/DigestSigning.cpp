@@ -6,7 +6,6 @@
 #include <openssl/rsa.h>
 
 namespace sidrel::DigestSigning {
-namespace {
 
 const EVP_MD* digestMethod(DigestAlgorithm digest)
 {
@@ -22,6 +21,8 @@ const EVP_MD* digestMethod(DigestAlgorithm digest)
     }
     throw ArgumentError("Unknown digest algorithm.");
 }
+
+namespace {
 
 // A context for `operation` on `key` with the padding and digest that
 // PKCS#1 v1.5 needs to build the DigestInfo.

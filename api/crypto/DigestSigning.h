@@ -12,6 +12,9 @@
 // SigningKey::signDigest gives: PKCS#1 v1.5 for RSA, DER-encoded ECDSA for EC.
 namespace sidrel::DigestSigning {
 
+// OpenSSL's digest for `digest`.
+const EVP_MD* digestMethod(DigestAlgorithm digest);
+
 // The kind of `key`; CryptoError for a key that is neither RSA nor EC.
 KeyAlgorithm algorithmOf(const EVP_PKEY* key);
 

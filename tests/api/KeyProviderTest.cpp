@@ -1,4 +1,5 @@
 #include "base/Error.h"
+#include "crypto/DigestSigning.h"
 #include "crypto/CertificateStore.h"
 #include "crypto/PinPrompt.h"
 #include "signing/SignerException.h"
@@ -44,28 +45,13 @@ TestCertificate signingCertificate(const std::string& name, KeyType keyType)
     return testCa().issue(request);
 }
 
-const EVP_MD* digestMethod(DigestAlgorithm digest)
-{
-    switch (digest) {
-    case DigestAlgorithm::Sha1:
-        return EVP_sha1();
-    case DigestAlgorithm::Sha256:
-        return EVP_sha256();
-    case DigestAlgorithm::Sha384:
-        return EVP_sha384();
-    case DigestAlgorithm::Sha512:
-        return EVP_sha512();
-    }
-    return nullptr;
-}
-
 constexpr std::string_view kMessage = "Dokument do podpisu";
 
 std::vector<std::uint8_t> digestOf(DigestAlgorithm digest)
 {
     std::vector<std::uint8_t> hash(EVP_MAX_MD_SIZE);
     unsigned int length = 0;
-    EVP_Digest(kMessage.data(), kMessage.size(), hash.data(), &length, digestMethod(digest), nullptr);
+    EVP_Digest(kMessage.data(), kMessage.size(), hash.data(), &length, DigestSigning::digestMethod(digest), nullptr);
     hash.resize(length);
     return hash;
 }
@@ -77,7 +63,7 @@ bool verifiesAgainstCertificate(const Certificate& certificate, DigestAlgorithm 
                                 const std::vector<std::uint8_t>& signature)
 {
     ossl::UniquePtr<EVP_MD_CTX> context(EVP_MD_CTX_new());
-    return EVP_DigestVerifyInit(context.get(), nullptr, digestMethod(digest), nullptr, certificate.PublicKey()) == 1 &&
+    return EVP_DigestVerifyInit(context.get(), nullptr, DigestSigning::digestMethod(digest), nullptr, certificate.PublicKey()) == 1 &&
            EVP_DigestVerify(context.get(), signature.data(), signature.size(),
                             reinterpret_cast<const unsigned char*>(kMessage.data()), kMessage.size()) == 1;
 }
