@@ -57,7 +57,7 @@ PinPromptDialog::PinPromptDialog(const PinRequest& request, QWidget* parent)
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
-    setMinimumWidth(300);
+    setMinimumWidth(360);
     secret_->setFocus();
 }
 
