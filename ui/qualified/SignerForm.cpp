@@ -101,7 +101,10 @@ void SignerForm::showEvent(QShowEvent* event)
         return;
     // Once the dialog is on the screen: a certificate the host named, when
     // it is listed and fit for signing, signs without a click.
-    defer([this] { AutoSelectCertificate(autoSelectThumbprint()); });
+    defer([this] {
+        if (isVisible())
+            AutoSelectCertificate(autoSelectThumbprint());
+    });
 }
 
 std::optional<std::string> SignerForm::autoSelectThumbprint() const
