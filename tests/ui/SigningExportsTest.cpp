@@ -3,6 +3,7 @@
 #include "forms/DialogBase.h"
 #include "forms/PinPromptDialog.h"
 #include "hub/SignerHub.h"
+#include "io/Stream.h"
 #include "signing/SignerException.h"
 
 #include "UiTestSupport.h"
@@ -15,9 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <istream>
-#include <iterator>
-#include <ostream>
 
 namespace sidrel::ui {
 namespace {
@@ -28,15 +26,14 @@ constexpr const char* kSelectedPath = "Session.Output.QualifiedSignature.Selecte
 // Podpisz is pressed, or does what the test tells it to.
 class TestSigningDialog : public DialogBase {
 public:
-    TestSigningDialog(std::istream* input, std::ostream* output)
+    TestSigningDialog(Stream* input, Stream* output)
         : signButton(new QPushButton(QStringLiteral("Podpisz"), this)), input_(input), output_(output)
     {
         ++live;
         connect(signButton, &QPushButton::clicked, this, guardedSlot([this] {
                     if (output_) {
-                        const std::string document{std::istreambuf_iterator<char>(*input_), {}};
-                        const std::string reversed(document.rbegin(), document.rend());
-                        output_->write(reversed.data(), static_cast<std::streamsize>(reversed.size()));
+                        const std::string document = input_->ReadToEnd();
+                        output_->Write(std::string(document.rbegin(), document.rend()));
                     }
                     accept();
                 }));
@@ -56,8 +53,8 @@ public:
     QPushButton* signButton;
 
 private:
-    std::istream* input_;
-    std::ostream* output_;
+    Stream* input_;
+    Stream* output_;
 };
 
 // What the router handed to the factory.
@@ -90,7 +87,7 @@ public:
             return std::make_unique<TestSigningDialog>(nullptr, nullptr);
         };
         factory.stream = [&received, constructionFailure](const std::optional<RegistryKey>& key, Parameters&,
-                                                          std::istream& in, std::ostream& out,
+                                                          Stream& in, Stream& out,
                                                           const std::string& attachment,
                                                           ContentType contentType) -> std::unique_ptr<DialogBase> {
             ++received.calls;

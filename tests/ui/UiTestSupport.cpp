@@ -5,7 +5,6 @@
 
 #include <sidrel/sig_api.h>
 
-#include <cstdlib>
 #include <stdexcept>
 
 namespace sidrel::test {
@@ -56,25 +55,6 @@ CertificateRequest signingRequest(const std::string& commonName, std::chrono::sy
     request.notBeforeAt = notBefore;
     request.notAfterAt = notAfter;
     return request;
-}
-
-ScopedEnvironment::ScopedEnvironment(std::string name, const std::optional<std::string>& value)
-    : name_(std::move(name))
-{
-    if (const char* current = std::getenv(name_.c_str()))
-        previous_ = current;
-    if (value)
-        setenv(name_.c_str(), value->c_str(), 1);
-    else
-        unsetenv(name_.c_str());
-}
-
-ScopedEnvironment::~ScopedEnvironment()
-{
-    if (previous_)
-        setenv(name_.c_str(), previous_->c_str(), 1);
-    else
-        unsetenv(name_.c_str());
 }
 
 }  // namespace sidrel::test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "crypto/Certificate.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TestPki.h"
 
 #include <QApplication>
@@ -71,18 +72,5 @@ sidrel::Certificate issueCertificate(const CertificateRequest& request, bool wit
 // A signing certificate of `commonName` valid between the two instants.
 CertificateRequest signingRequest(const std::string& commonName, std::chrono::system_clock::time_point notBefore,
                                   std::chrono::system_clock::time_point notAfter);
-
-// Sets (or, with no value, unsets) an environment variable while it lives.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(std::string name, const std::optional<std::string>& value);
-    ~ScopedEnvironment();
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-private:
-    std::string name_;
-    std::optional<std::string> previous_;
-};
 
 }  // namespace sidrel::test

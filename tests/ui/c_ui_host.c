@@ -1,8 +1,11 @@
 /* A host written in C that loads both libraries with dlopen, the UI library
  * first, and checks that they share one parameter tree and one last-error
  * slot, that every forward of the UI library returns what the API library
- * returns, and the signing exports' rules that need no dialog.
- * Usage: sidrel_c_ui_host <UI library> <API library> */
+ * returns, and the signing exports' rules that need no dialog. Then it puts
+ * a certificate made with the openssl command into a soft store, names it
+ * in the session input and signs a file and a buffer through the dialog,
+ * which picks that certificate by itself.
+ * Usage: sidrel_c_ui_host <UI library> <API library> <openssl command> */
 #define _DEFAULT_SOURCE
 #include <sidrel/sig_ui.h>
 
@@ -46,6 +49,7 @@ static int32_t (*PodpiszPlikUi)(int32_t, int32_t, const char*, const char*, int3
 static int32_t (*PodpiszBuforUi)(int32_t, int32_t, const unsigned char*, int32_t, unsigned char**, int32_t*,
                                  const char*, int32_t);
 static void (*CoTaskMemFreeApi)(void*);
+static void* (*LocalFreeApi)(void*);
 
 static void* resolve(void* library, const char* name)
 {
@@ -135,11 +139,117 @@ static char* lastError(void)
     } while (0)
 
 static const char* const kSelected = "Session.Output.QualifiedSignature.SelectedCertificate";
+static const char* const kSignedUsing = "Session.Output.QualifiedSignature.SignedUsingCertificate";
+static const char* const kAutoSelect = "Session.Input.QualifiedSignature.AutoSelectCertificate";
+static const char kDocument[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Faktura><Numer>FV/9/2024</Numer></Faktura>\n";
+
+static int runCommand(const char* command)
+{
+    int status = system(command);
+    if (status != 0)
+        fprintf(stderr, "failed (%d): %s\n", status, command);
+    return status == 0;
+}
+
+static int writeText(const char* path, const char* text)
+{
+    FILE* file = fopen(path, "wb");
+    if (!file)
+        return 0;
+    int written = fputs(text, file) >= 0;
+    return fclose(file) == 0 && written;
+}
+
+static long fileSize(const char* path)
+{
+    FILE* file = fopen(path, "rb");
+    if (!file)
+        return -1;
+    fseek(file, 0, SEEK_END);
+    long size = ftell(file);
+    fclose(file);
+    return size;
+}
+
+/* A self-signed signing certificate with its key in the soft store of
+ * `home`; its SHA-1 thumbprint (40 upper-case hexadecimal digits) goes to
+ * `thumbprint`. */
+static int makeSoftStoreCertificate(const char* home, const char* openssl, char thumbprint[41])
+{
+    char command[2048];
+    snprintf(command, sizeof command, "mkdir -p '%s/data/Tolmek/Certificates/My'", home);
+    if (!runCommand(command))
+        return 0;
+    snprintf(command, sizeof command,
+             "'%s' req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes"
+             " -keyout '%s/data/Tolmek/Certificates/My/jan.key' -out '%s/data/Tolmek/Certificates/My/jan.crt'"
+             " -subj '/C=PL/serialNumber=PNOPL-44051401458/CN=Jan Kowalski' -days 30"
+             " -addext 'keyUsage=critical,nonRepudiation' >/dev/null 2>&1",
+             openssl, home, home);
+    if (!runCommand(command))
+        return 0;
+    snprintf(command, sizeof command,
+             "'%s' x509 -in '%s/data/Tolmek/Certificates/My/jan.crt' -noout -fingerprint -sha1", openssl, home);
+    FILE* output = popen(command, "r");
+    if (!output)
+        return 0;
+    char line[256] = "";
+    char* read = fgets(line, sizeof line, output);
+    pclose(output);
+    const char* digits = read ? strchr(line, '=') : NULL;
+    if (!digits)
+        return 0;
+    int count = 0;
+    for (++digits; *digits && count < 40; ++digits)
+        if (*digits != ':' && *digits != '\n')
+            thumbprint[count++] = *digits;
+    thumbprint[count] = '\0';
+    return count == 40;
+}
+
+/* Signs a file and a buffer with the certificate the host names. */
+static void signThroughTheDialog(const char* home, const char* openssl)
+{
+    char thumbprint[41];
+    char path[512];
+    CHECK(makeSoftStoreCertificate(home, openssl, thumbprint));
+    snprintf(path, sizeof path, "%s/data", home);
+    setenv("XDG_DATA_HOME", path, 1);
+    setenv("SIDREL_PKCS11_MODULES", "", 1);
+
+    CHECK(ui.UstawParametryZZestawu("ParametryTolmek") == 1);
+    CHECK(ui.UstawParametrString(kAutoSelect, thumbprint) == 1);
+
+    char input[512], output[512];
+    snprintf(input, sizeof input, "%s/faktura.xml", home);
+    snprintf(output, sizeof output, "%s/faktura.signed.xml", home);
+    CHECK(writeText(input, kDocument));
+    CHECK(PodpiszPlikUi(0, PodpisKwalifikowany, input, "", ZawartoscNieznana) == 1);
+    {
+        char* error = lastError();
+        CHECK(sameText(error, ""));
+        free(error);
+    }
+    CHECK(fileSize(output) > (long)strlen(kDocument));
+    char* signedUsing = take(api.PodajParametrString(kSignedUsing));
+    CHECK(sameText(signedUsing, thumbprint));
+    free(signedUsing);
+
+    unsigned char* block = NULL;
+    int32_t size = 0;
+    CHECK(PodpiszBuforUi(0, PodpisKwalifikowany, (const unsigned char*)kDocument, (int32_t)strlen(kDocument), &block,
+                         &size, "faktura.xml", ZawartoscNieznana) == 1);
+    CHECK(block != NULL && size > (int32_t)strlen(kDocument));
+    if (block) {
+        CHECK(memcmp(block, "<?xml", 5) == 0);
+        CHECK(LocalFreeApi(block) == NULL);
+    }
+}
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        fprintf(stderr, "usage: %s <UI library> <API library>\n", argv[0]);
+    if (argc != 4) {
+        fprintf(stderr, "usage: %s <UI library> <API library> <openssl command>\n", argv[0]);
         return 2;
     }
     char home[] = "/tmp/sidrel-ui-host-XXXXXX";
@@ -162,6 +272,7 @@ int main(int argc, char** argv)
     *(void**)(&PodpiszPlikUi) = resolve(uiLibrary, "PodpiszPlik");
     *(void**)(&PodpiszBuforUi) = resolve(uiLibrary, "PodpiszBufor");
     *(void**)(&CoTaskMemFreeApi) = resolve(apiLibrary, "CoTaskMemFree");
+    *(void**)(&LocalFreeApi) = resolve(apiLibrary, "LocalFree");
 
     /* The UI library's forwards are its own functions, not the API's. */
     CHECK(ui.UstawParametry != api.UstawParametry);
@@ -246,10 +357,14 @@ int main(int argc, char** argv)
         char registry[512];
         snprintf(registry, sizeof registry, "%s/Tolmek/registry.sqlite", home);
         CHECK(access(registry, R_OK) == 0);
-        unlink(registry);
-        snprintf(registry, sizeof registry, "%s/Tolmek", home);
-        rmdir(registry);
-        rmdir(home);
+    }
+
+    signThroughTheDialog(home, argv[3]);
+
+    {
+        char command[600];
+        snprintf(command, sizeof command, "rm -rf '%s'", home);
+        CHECK(system(command) == 0);
     }
 
     if (failures)

@@ -1,10 +1,16 @@
 // Saves a PNG of each dialog of the UI library with sample data.
 #include "crypto/Certificate.h"
+#include "crypto/CertificateStore.h"
 #include "forms/CertificateDetailsDialog.h"
 #include "forms/PinPromptDialog.h"
 #include "forms/SelectCertificateForm.h"
 #include "forms/SignaturesListForm.h"
+#include "io/MemoryStream.h"
+#include "qualified/SignerForm.h"
+#include "schemes/Parameters.h"
 #include "startup/GuiApplication.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TempDir.h"
 #include "support/TestPki.h"
 
 #include <QApplication>
@@ -65,6 +71,37 @@ std::vector<sidrel::ui::SignatureRow> sampleSignatures()
     };
 }
 
+// A sample invoice that Anna Nowak has signed already, signed here through
+// the qualified core with her certificate from a soft store made for it.
+std::string invoiceSignedOnce()
+{
+    const std::string invoice = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                "<Faktura><Numer>FV/7/2024</Numer><Kwota>1512.90</Kwota></Faktura>\n";
+    static const sidrel::test::TestCa ca("Przykładowe Centrum Certyfikacji");
+    CertificateRequest request;
+    request.subject = {{"C", "PL"}, {"serialNumber", "PNOPL-02070803628"}, {"CN", "Anna Nowak"}};
+    request.keyType = sidrel::test::KeyType::Ec;
+    request.keyUsage = "critical,nonRepudiation";
+    const sidrel::test::TestCertificate anna = ca.issue(request);
+
+    const sidrel::test::TempDir data;
+    const sidrel::test::ScopedEnvironment dataHome("XDG_DATA_HOME", data.path().string());
+    const sidrel::test::ScopedEnvironment modules("SIDREL_PKCS11_MODULES", "");
+    data.write("Tolmek/Certificates/My/anna.crt", anna.certificatePem());
+    data.write("Tolmek/Certificates/My/anna.key", anna.privateKeyPem());
+    const sidrel::CertificateStore store;
+    if (store.Certificates().size() != 1)
+        throw std::runtime_error("the sample store lists no certificate");
+
+    sidrel::Parameters parameters;
+    sidrel::MemoryStream in(invoice), out;
+    sidrel::QualifiedSignature::SignerCore core(parameters, &in, &out, "faktura.xml", sidrel::ContentType::Nieznany);
+    if (!core.Sign(store.Certificates().front()))
+        throw std::runtime_error("the sample invoice was not signed");
+    core.Dispose();
+    return out.buffer();
+}
+
 bool save(QWidget& dialog, const QDir& folder, const char* name)
 {
     dialog.show();
@@ -97,6 +134,16 @@ int main(int argc, char** argv)
     sidrel::ui::SelectCertificateForm select(std::nullopt, [&] { return store; });
     select.hideUnsuitableBox().setChecked(false);
     ok &= save(select, folder, "select_certificate");
+
+    {
+        // The qualified dialog over an invoice with one signature.
+        sidrel::Parameters parameters;
+        sidrel::MemoryStream in(invoiceSignedOnce()), out;
+        sidrel::ui::QualifiedSignature::Forms::SignerForm qualified(
+            std::nullopt, parameters, in, out, "faktura.xml", sidrel::ContentType::Nieznany, [&] { return store; });
+        ok &= save(qualified, folder, "qualified_signature");
+        qualified.Dispose();
+    }
 
     sidrel::ui::CertificateDetailsDialog details(store.front());
     ok &= save(details, folder, "certificate_details");

@@ -1,10 +1,12 @@
 #include "classes/CertificateStoreLister.h"
 
+#include "crypto/CertificateStore.h"
+
 namespace sidrel::ui {
 
 CertificateStoreLister personalStoreLister()
 {
-    return [] { return std::vector<sidrel::Certificate>(); };
+    return [] { return CertificateStore(CertificateStore::kPersonal, StoreLocation::CurrentUser).Certificates(); };
 }
 
 }  // namespace sidrel::ui

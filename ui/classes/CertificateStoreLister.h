@@ -11,8 +11,8 @@ namespace sidrel::ui {
 // where its private key is. A store that cannot be opened raises.
 using CertificateStoreLister = std::function<std::vector<sidrel::Certificate>()>;
 
-// The current user's personal store "My". Lists nothing until the
-// certificate store is built in.
+// The current user's personal store "My": the soft store folder and the
+// PKCS#11 tokens, read afresh at each listing.
 CertificateStoreLister personalStoreLister();
 
 }  // namespace sidrel::ui

@@ -4,6 +4,12 @@
 
 #include <optional>
 #include <string>
+#include <vector>
+
+namespace sidrel {
+class SignatureInfo;
+class SignaturesInfo;
+}  // namespace sidrel
 
 namespace sidrel::ui {
 
@@ -15,6 +21,12 @@ struct SignatureRow {
     std::optional<std::string> IdFull;   // country code, ":" and the identifier
     std::string TypeText;                // the kind of signature
     std::optional<DateTime> SigningTime;
+
+    // The texts of a signature read from a document.
+    static SignatureRow from(const SignatureInfo& signature);
 };
+
+// One row per signature, in the list's (document) order.
+std::vector<SignatureRow> signatureRows(const SignaturesInfo& signatures);
 
 }  // namespace sidrel::ui

@@ -4,13 +4,13 @@
 #include "exports/NativeHandle.h"
 #include "exports/UiExportFrame.h"
 #include "hub/SignerHub.h"
+#include "io/MemoryStream.h"
 #include "native/HostMemory.h"
 #include "native/ProcessState.h"
 
 #include <cstring>
 #include <limits>
 #include <new>
-#include <sstream>
 
 namespace sidrel::ui::SigningExports {
 namespace {
@@ -57,17 +57,17 @@ std::int32_t PodpiszBufor(std::int32_t UchwytOkna, std::int32_t TypPodpisu, cons
         if (RozmiarDoPodpisania < 0)
             throw ArgumentError("RozmiarDoPodpisania cannot be negative.");
 
-        std::istringstream streamToSign(
-            std::string(reinterpret_cast<const char*>(BuforDoPodpisania), static_cast<std::size_t>(RozmiarDoPodpisania)),
-            std::ios::in | std::ios::binary);
-        std::ostringstream streamSigned(std::ios::out | std::ios::binary);
+        // The host's bytes are copied: it may free its buffer at once.
+        MemoryStream streamToSign(
+            std::string(reinterpret_cast<const char*>(BuforDoPodpisania), static_cast<std::size_t>(RozmiarDoPodpisania)));
+        MemoryStream streamSigned;
         const NativeHandle owner(UchwytOkna);
         if (!SignerHub::Sign(owner, static_cast<SignType>(TypPodpisu), currentParameters(), streamToSign,
                              streamSigned, fromAnsi(NazwaPlikuZalacznika).value_or(std::string()),
                              static_cast<ContentType>(TypZawartosci)))
             return ResultCode::NotDone;
 
-        const std::string_view output = streamSigned.view();
+        const std::string& output = streamSigned.buffer();
         if (output.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
             throw Error("The signed document is larger than RozmiarPodpisany can tell.");
         void* memory = hostmemory::localAlloc(output.size(), false);

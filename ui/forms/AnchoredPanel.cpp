@@ -27,7 +27,8 @@ void AnchoredPanel::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     for (const Placement& placement : placements_)
-        layoutChild(*placement.child, placement.designRect, placement.anchor);
+        if (placement.child)
+            layoutChild(*placement.child, placement.designRect, placement.anchor);
 }
 
 }  // namespace sidrel::ui

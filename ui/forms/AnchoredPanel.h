@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <vector>
@@ -18,7 +19,8 @@ public:
 
     AnchoredPanel(int designWidth, int height, QWidget* parent);
 
-    // Takes `child` into the panel at `designRect`.
+    // Takes `child` into the panel at `designRect`. A child deleted later
+    // simply leaves the panel.
     void place(QWidget& child, const QRect& designRect, Anchor anchor);
 
 protected:
@@ -28,7 +30,7 @@ private:
     void layoutChild(QWidget& child, const QRect& designRect, Anchor anchor);
 
     struct Placement {
-        QWidget* child;
+        QPointer<QWidget> child;
         QRect designRect;
         Anchor anchor;
     };

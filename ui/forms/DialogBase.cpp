@@ -4,6 +4,8 @@
 
 #include <QWindow>
 
+#include <utility>
+
 namespace sidrel::ui {
 
 DialogBase::DialogBase(QWidget* parent) : QDialog(parent)
@@ -12,6 +14,13 @@ DialogBase::DialogBase(QWidget* parent) : QDialog(parent)
 }
 
 DialogBase::~DialogBase() = default;
+
+void DialogBase::Dispose()
+{
+    if (std::exchange(disposed_, true))
+        return;
+    disposeParts();
+}
 
 void DialogBase::keepOwnerWindow(std::unique_ptr<QWindow> owner)
 {

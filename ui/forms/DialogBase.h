@@ -35,6 +35,13 @@ public:
     // was shown.
     int run();
 
+    // Releases what the dialog holds beyond its window (a signing core,
+    // which removes an unfinished output file). The router calls it once
+    // the dialog has closed, on every path; later calls do nothing. A dialog with parts
+    // disposes of them in its destructor when nobody did, silently. A
+    // failure passes to the caller.
+    void Dispose();
+
     // Keeps the host's window that the dialog is transient for as long as
     // the dialog lives.
     void keepOwnerWindow(std::unique_ptr<QWindow> owner);
@@ -81,6 +88,11 @@ protected:
         });
     }
 
+    // The disposal step of Dispose(); a subclass releases its own parts,
+    // then calls its base's step.
+    virtual void disposeParts() {}
+    bool isDisposed() const noexcept { return disposed_; }
+
     // Keeps the first failure and ends the modal loop with Rejected.
     void fail(std::exception_ptr failure) noexcept;
 
@@ -91,6 +103,7 @@ protected:
 private:
     std::exception_ptr failure_;
     std::unique_ptr<QWindow> ownerWindow_;
+    bool disposed_ = false;
 };
 
 }  // namespace sidrel::ui

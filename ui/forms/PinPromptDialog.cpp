@@ -17,9 +17,11 @@ QString prompt(const PinRequest& request)
 {
     const QString target = QString::fromStdString(request.target);
     if (request.kind == PinRequest::Kind::Passphrase)
-        return target.isEmpty() ? QStringLiteral("Podaj hasło klucza prywatnego:")
-                                : QStringLiteral("Podaj hasło klucza prywatnego %1:").arg(target);
-    return target.isEmpty() ? QStringLiteral("Podaj PIN karty:") : QStringLiteral("Podaj PIN dla %1:").arg(target);
+        return target.isEmpty() ? QStringLiteral("Klucz prywatny certyfikatu jest chroniony hasłem. Podaj hasło:")
+                                : QStringLiteral("Klucz prywatny z pliku „%1” jest chroniony hasłem. Podaj hasło:")
+                                      .arg(target);
+    return target.isEmpty() ? QStringLiteral("Podaj PIN karty kryptograficznej:")
+                            : QStringLiteral("Podaj PIN karty kryptograficznej „%1”:").arg(target);
 }
 
 }  // namespace
@@ -55,7 +57,7 @@ PinPromptDialog::PinPromptDialog(const PinRequest& request, QWidget* parent)
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
-    setMinimumWidth(300);
+    setMinimumWidth(360);
     secret_->setFocus();
 }
 

@@ -23,6 +23,11 @@ constexpr int kPanelHeight = 50;
 
 }  // namespace
 
+SignaturesListForm::SignaturesListForm(const SignaturesInfo& signatures, QWidget* parent)
+    : SignaturesListForm(signatureRows(signatures), parent)
+{
+}
+
 SignaturesListForm::SignaturesListForm(std::vector<SignatureRow> signatures, QWidget* parent)
     : DialogBase(parent),
       model_(new SignaturesListModel(std::move(signatures), this)),

@@ -12,6 +12,10 @@
 class QPushButton;
 class QTableView;
 
+namespace sidrel {
+class SignaturesInfo;
+}  // namespace sidrel
+
 namespace sidrel::ui {
 
 class SignaturesListModel;
@@ -23,6 +27,8 @@ class SignaturesListForm : public DialogBase {
     Q_OBJECT
 
 public:
+    // The signatures a signing core read from its input.
+    explicit SignaturesListForm(const SignaturesInfo& signatures, QWidget* parent = nullptr);
     explicit SignaturesListForm(std::vector<SignatureRow> signatures, QWidget* parent = nullptr);
     ~SignaturesListForm() override;
 

@@ -4,6 +4,7 @@
 #include "base/Error.h"
 #include "forms/DialogBase.h"
 #include "forms/PinPromptDialog.h"
+#include "qualified/SignerForm.h"
 #include "registry/TolmekRegistry.h"
 #include "startup/GuiApplication.h"
 
@@ -16,7 +17,11 @@ namespace {
 // Slots of the ways of signing that have a dialog, by SignType value.
 std::array<SigningDialogFactory, 4>& factories()
 {
-    static std::array<SigningDialogFactory, 4> table;
+    static std::array<SigningDialogFactory, 4> table = [] {
+        std::array<SigningDialogFactory, 4> ways;
+        ways[static_cast<std::size_t>(SignType::PodpisKwalifikowany)] = QualifiedSignature::Forms::SignerForm::factory();
+        return ways;
+    }();
     return table;
 }
 
@@ -47,9 +52,21 @@ bool route(const NativeHandle& owner, SignType signType, Parameters& parameters,
     ensureApplication();
     try {
         const std::unique_ptr<DialogBase> dialog = construct(factory, std::optional<RegistryKey>(key));
-        owner.applyTo(*dialog);
-        const PinPromptDialog::Registration pinPrompt;
-        return dialog->run() == QDialog::Accepted;
+        int result = QDialog::Rejected;
+        try {
+            owner.applyTo(*dialog);
+            const PinPromptDialog::Registration pinPrompt;
+            result = dialog->run();
+        } catch (...) {
+            // The failure of the showing is what the caller gets.
+            try {
+                dialog->Dispose();
+            } catch (...) {
+            }
+            throw;
+        }
+        dialog->Dispose();
+        return result == QDialog::Accepted;
     } catch (const InvocationError& failure) {
         // A deferred step's failure counts as itself.
         if (failure.inner())
@@ -83,8 +100,8 @@ bool SignerHub::Sign(const NativeHandle& owner, SignType signType, Parameters& p
     });
 }
 
-bool SignerHub::Sign(const NativeHandle& owner, SignType signType, Parameters& parameters, std::istream& streamToSign,
-                     std::ostream& streamSigned, const std::string& attachmentFileName, ContentType contentType)
+bool SignerHub::Sign(const NativeHandle& owner, SignType signType, Parameters& parameters, Stream& streamToSign,
+                     Stream& streamSigned, const std::string& attachmentFileName, ContentType contentType)
 {
     return route(owner, signType, parameters, [&](const SigningDialogFactory& factory, const auto& key) {
         return factory.stream(key, parameters, streamToSign, streamSigned, attachmentFileName, contentType);

@@ -7,7 +7,6 @@
 #include "signing/ContentType.h"
 #include "signing/SignType.h"
 
-#include <iosfwd>
 #include <string>
 
 namespace sidrel::ui {
@@ -26,8 +25,8 @@ public:
                      ContentType contentType = ContentType::Nieznany);
     // Stream form: signs the document in `streamToSign`, named
     // `attachmentFileName`, into `streamSigned`.
-    static bool Sign(const NativeHandle& owner, SignType signType, Parameters& parameters, std::istream& streamToSign,
-                     std::ostream& streamSigned, const std::string& attachmentFileName,
+    static bool Sign(const NativeHandle& owner, SignType signType, Parameters& parameters, Stream& streamToSign,
+                     Stream& streamSigned, const std::string& attachmentFileName,
                      ContentType contentType = ContentType::Nieznany);
 
     // The component's per-user settings key, opened (and created) at the
@@ -36,7 +35,8 @@ public:
     static const RegistryKey& settingKey();
 
     // The dialog of each way of signing (1 qualified, 2 Trusted Profile,
-    // 3 authorizing data). An empty slot refuses its way with
+    // 3 authorizing data). The qualified slot holds the qualified-signature
+    // dialog from the start. An empty slot refuses its way with
     // NotSupportedError; other values of SignType have no slot and sign
     // nothing. Returns the factory that was in the slot.
     static SigningDialogFactory setDialogFactory(SignType signType, SigningDialogFactory factory);

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "io/Stream.h"
 #include "registry/RegistryKey.h"
 #include "schemes/Parameters.h"
 #include "signing/ContentType.h"
 
 #include <functional>
-#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,8 +28,8 @@ struct SigningDialogFactory {
     // `streamToSign` (from its current position) and writes the signed one
     // to `streamSigned`.
     using StreamForm = std::function<std::unique_ptr<DialogBase>(
-        const std::optional<RegistryKey>& settingKey, Parameters& parameters, std::istream& streamToSign,
-        std::ostream& streamSigned, const std::string& attachmentFileName, ContentType contentType)>;
+        const std::optional<RegistryKey>& settingKey, Parameters& parameters, Stream& streamToSign,
+        Stream& streamSigned, const std::string& attachmentFileName, ContentType contentType)>;
 
     FileForm file;
     StreamForm stream;
