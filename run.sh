@@ -73,11 +73,12 @@ run_fuzzers() {
     rm -rf "$run"
     mkdir -p "$run/corpus" "$run/crashes"
     if [[ -d tests/fuzz/corpus/$name ]]; then cp -R "tests/fuzz/corpus/$name/." "$run/corpus/"; fi
-    local inputs=("$run/corpus")
+    local inputs=("$run/corpus") options=()
+    if [[ -f tests/fuzz/$name.dict ]]; then options+=("-dict=tests/fuzz/$name.dict"); fi
     if [[ -d tests/fuzz/regressions/$name ]]; then inputs+=("tests/fuzz/regressions/$name"); fi
     echo "== fuzz_$name for ${FUZZ_SECONDS}s"
     if ! "$fuzzer" -max_total_time="$FUZZ_SECONDS" -timeout=60 -rss_limit_mb=2560 -print_final_stats=1 \
-        -artifact_prefix="$run/crashes/" "${inputs[@]}" >"$run/log" 2>&1; then
+        -artifact_prefix="$run/crashes/" "${options[@]}" "${inputs[@]}" >"$run/log" 2>&1; then
       tail -n 60 "$run/log" >&2
       echo "fuzz_$name failed; its input is in $run/crashes/" >&2
       return 1

@@ -4,7 +4,8 @@
 #include "base/Error.h"
 #include "base/GeneralDateTime.h"
 #include "pdf/PDFExtension.h"
-#include "pdf/SerialNumberDisplayTexts.h"
+#include "reading/SignatureInfo.h"
+#include "reading/SubjectId.h"
 #include "signing/SignerException.h"
 
 #include <type_traits>
@@ -72,10 +73,10 @@ void replaceAll(std::string& text, std::string_view placeholder, std::string_vie
 std::string joinedIdentifiers(const DistinguishedName& name)
 {
     std::string joined;
-    for (const auto& text : decodeSerialNumberDisplayTexts(name.SerialNumber())) {
+    for (const SubjectId& identifier : SignatureInfo::DecodeSerialNumber(name.SerialNumber())) {
         if (!joined.empty())
             joined += ',';
-        joined += text;
+        joined += identifier.ToString();
     }
     return joined;
 }

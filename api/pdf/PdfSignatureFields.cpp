@@ -52,16 +52,19 @@ std::vector<PdfSignatureField> walkFields(QPDFObjectHandle fields)
     struct Pending {
         QPDFObjectHandle node;
         bool inheritedSig;
+        // The parent is a listed signature field: a kid without a name of
+        // its own is one of its widgets, even when it repeats the value.
+        bool parentListed;
     };
     std::vector<PdfSignatureField> signatures;
     std::set<QPDFObjGen> visited;
     std::vector<Pending> stack;
-    auto pushChildren = [&stack](QPDFObjectHandle array, bool inheritedSig) {
+    auto pushChildren = [&stack](QPDFObjectHandle array, bool inheritedSig, bool parentListed) {
         std::vector<QPDFObjectHandle> items = array.getArrayAsVector();
         for (auto it = items.rbegin(); it != items.rend(); ++it)
-            stack.push_back({*it, inheritedSig});
+            stack.push_back({*it, inheritedSig, parentListed});
     };
-    pushChildren(fields, false);
+    pushChildren(fields, false, false);
     while (!stack.empty()) {
         Pending current = std::move(stack.back());
         stack.pop_back();
@@ -72,13 +75,17 @@ std::vector<PdfSignatureField> walkFields(QPDFObjectHandle fields)
         bool isSig = current.inheritedSig;
         if (QPDFObjectHandle type = current.node.getKey("/FT"); type.isName())
             isSig = type.getName() == "/Sig";
-        if (isSig) {
+        const bool widgetOfListedField = current.parentListed && !current.node.hasKey("/T");
+        bool listed = false;
+        if (isSig && !widgetOfListedField) {
             QPDFObjectHandle value = current.node.getKey("/V");
-            if (value.isDictionary())
+            if (value.isDictionary()) {
                 signatures.push_back(readField(current.node, value));
+                listed = true;
+            }
         }
         if (QPDFObjectHandle kids = current.node.getKey("/Kids"); kids.isArray())
-            pushChildren(kids, isSig);
+            pushChildren(kids, isSig, listed);
     }
     return signatures;
 }

@@ -29,10 +29,13 @@ struct PdfSignatureField {
 
 // The signature fields of a PDF in document order: every field of
 // /AcroForm /Fields, through /Kids at any depth, whose /FT (its own or
-// inherited) is /Sig and whose /V is a dictionary. Each field object is
-// visited once, so reference loops end. The document is opened by qpdf with
-// its usual recovery of damaged files; its warnings are not shown. Throws
-// qpdf's failure (a std::exception) when the bytes cannot be opened as a PDF.
+// inherited) is /Sig and whose /V is a dictionary. A kid without /T under
+// such a field is one of its widgets, not a field of its own, even when it
+// carries the value too (as the widgets of a signature shown on several
+// pages do). Each field object is visited once, so reference loops end. The
+// document is opened by qpdf with its usual recovery of damaged files; its
+// warnings are not shown. Throws qpdf's failure (a std::exception) when the
+// bytes cannot be opened as a PDF.
 std::vector<PdfSignatureField> readSignatureFields(std::string_view pdf);
 
 }  // namespace sidrel::pdf

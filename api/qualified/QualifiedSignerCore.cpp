@@ -18,6 +18,28 @@ void rewrite(Stream& output, std::string_view bytes)
     output.Flush();
 }
 
+// Writes `bytes` at the output's position. A write that breaks off is cut
+// back where it started, so that a later attempt does not leave a torn
+// document in front of its own.
+void writeAtPosition(Stream& output, std::string_view bytes)
+{
+    const std::int64_t start = output.CanSeek() ? output.Position() : -1;
+    try {
+        output.Write(bytes);
+        output.Flush();
+    } catch (...) {
+        if (start >= 0) {
+            try {
+                output.SetLength(start);
+                output.SetPosition(start);
+            } catch (...) {
+                // The write's own failure is the one to report.
+            }
+        }
+        throw;
+    }
+}
+
 }  // namespace
 
 SignerCore::SignerCore(Parameters& parameters, std::optional<std::string_view> fileNameToSign,
@@ -56,7 +78,7 @@ void SignerCore::SignXml(const Certificate& certificate)
     // Nothing reaches the output before the signature is complete.
     const std::string signedDocument =
         XadesSigner(certificate, key).sign(streamToSign().Content(), *parameters().XAdES);
-    rewrite(streamSigned(), signedDocument);
+    writeAtPosition(streamSigned(), signedDocument);
 }
 
 void SignerCore::SignPdf(const Certificate& certificate)

@@ -1,6 +1,7 @@
 #include "schemes/XmlRecordReader.h"
 
 #include "schemes/RecordClass.h"
+#include "xml/XmlErrorCapture.h"
 
 #include <algorithm>
 #include <climits>
@@ -9,15 +10,25 @@
 namespace sidrel::schemes {
 namespace {
 
-constexpr std::string_view kXsiNamespace = "http://www.w3.org/2001/XMLSchema-instance";
+constexpr const char* kXsiNamespace = "http://www.w3.org/2001/XMLSchema-instance";
 
-std::string trimMessage(const char* message)
+std::string_view nameOf(const xmlNode* node)
 {
-    std::string text = message ? message : "";
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
-        text.pop_back();
-    return text;
+    return node->name ? std::string_view(libxml::chars(node->name)) : std::string_view();
 }
+
+// Puts the reader on `node` while it lives.
+class Cursor {
+public:
+    Cursor(xmlNode*& current, xmlNode* node) : current_(current), saved_(current) { current_ = node; }
+    ~Cursor() { current_ = saved_; }
+    Cursor(const Cursor&) = delete;
+    Cursor& operator=(const Cursor&) = delete;
+
+private:
+    xmlNode*& current_;
+    xmlNode* saved_;
+};
 
 }  // namespace
 
@@ -32,66 +43,68 @@ XmlRecordReader::XmlRecordReader(std::string_view text, std::string namespaceUri
 {
 }
 
-void XmlRecordReader::open()
+void XmlRecordReader::readDocument(std::string_view rootName, Record& target)
 {
-    if (text_.empty())
-        throw XmlFormatError("Root element is missing.", 1, 1);
-    if (text_.size() > static_cast<std::size_t>(INT_MAX))
-        throw XmlFormatError("The document is too large.", 0, 0);
-    reader_.reset(xmlReaderForMemory(text_.data(), static_cast<int>(text_.size()), nullptr, "UTF-8",
-                                     libxml::kSafeParseOptions | XML_PARSE_IGNORE_ENC));
-    if (!reader_)
-        throw XmlFormatError("The XML reader cannot be created.", 0, 0);
-    xmlTextReaderSetStructuredErrorHandler(
-        reader_.get(),
-        [](void* context, xmlErrorPtr error) {
-            auto* slot = static_cast<ErrorSlot*>(context);
-            if (slot->set || !error || error->level < XML_ERR_ERROR)
-                return;
-            slot->message = trimMessage(error->message);
-            slot->line = error->line;
-            slot->column = error->int2;
-            slot->set = true;
-        },
-        &error_);
+    try {
+        if (text_.empty())
+            throw XmlFormatError("Root element is missing.", 1, 1);
+        if (text_.size() > static_cast<std::size_t>(INT_MAX))
+            throw XmlFormatError("The document is too large.", 1, 1);
+        {
+            // Errors are collected, not printed; the text is UTF-8 whatever
+            // its declaration says.
+            libxml::ErrorCapture errors;
+            doc_.reset(xmlReadMemory(text_.data(), static_cast<int>(text_.size()), nullptr, "UTF-8",
+                                     XML_PARSE_NONET | XML_PARSE_IGNORE_ENC | XML_PARSE_BIG_LINES));
+            if (errors.failed() || !doc_)
+                throw XmlFormatError(errors.failed() ? errors.message() : "The XML text is not well formed.",
+                                     errors.line(), errors.column());
+        }
+        xmlNode* root = xmlDocGetRootElement(doc_.get());
+        if (!root)
+            throw XmlFormatError("Root element is missing.", 1, 1);
+        current_ = root;
+        if (nameOf(root) != rootName || !inNamespace(root)) {
+            const char* uri = root->ns && root->ns->href ? libxml::chars(root->ns->href) : "";
+            throw Error("<" + std::string(nameOf(root)) + " xmlns='" + uri + "'> was not expected.");
+        }
+        readMembers(target);
+    } catch (const XmlFormatError& e) {
+        throw DocumentReadError(e.line(), e.column(), std::current_exception());
+    } catch (...) {
+        const auto [line, column] = positionOf(current_);
+        throw DocumentReadError(line, column, std::current_exception());
+    }
 }
 
-bool XmlRecordReader::next()
+bool XmlRecordReader::inNamespace(const xmlNode* node) const
 {
-    const int result = xmlTextReaderRead(reader_.get());
-    if (result < 0 || error_.set)
-        failSyntax();
-    return result == 1;
+    const xmlNs* ns = node->ns;
+    return ns && ns->href ? namespace_ == libxml::chars(ns->href) : namespace_.empty();
 }
 
-void XmlRecordReader::failSyntax() const
+std::pair<int, int> XmlRecordReader::positionOf(const xmlNode* node) const
 {
-    if (error_.set)
-        throw XmlFormatError(error_.message, error_.line, error_.column);
-    throw XmlFormatError("The XML text is not well formed.", xmlTextReaderGetParserLineNumber(reader_.get()),
-                         xmlTextReaderGetParserColumnNumber(reader_.get()));
-}
-
-int XmlRecordReader::nodeType() const
-{
-    return xmlTextReaderNodeType(reader_.get());
-}
-
-bool XmlRecordReader::currentElementEmpty() const
-{
-    return xmlTextReaderIsEmptyElement(reader_.get()) == 1;
-}
-
-std::string_view XmlRecordReader::localName() const
-{
-    const xmlChar* name = xmlTextReaderConstLocalName(reader_.get());
-    return name ? std::string_view(libxml::chars(name)) : std::string_view();
-}
-
-bool XmlRecordReader::inNamespace() const
-{
-    const xmlChar* uri = xmlTextReaderConstNamespaceUri(reader_.get());
-    return uri ? namespace_ == libxml::chars(uri) : namespace_.empty();
+    if (!node)
+        return {1, 1};
+    const long line = xmlGetLineNo(node);
+    if (line <= 0)
+        return {1, 1};
+    // The tree keeps lines only: find the element's start tag on its line.
+    std::size_t lineStart = 0;
+    for (long current = 1; current < line; ++current) {
+        const std::size_t end = text_.find('\n', lineStart);
+        if (end == std::string_view::npos)
+            return {static_cast<int>(line), 1};
+        lineStart = end + 1;
+    }
+    const std::size_t lineEnd = std::min(text_.find('\n', lineStart), text_.size());
+    std::string tag = "<";
+    if (node->ns && node->ns->prefix)
+        tag.append(libxml::chars(node->ns->prefix)).append(":");
+    tag.append(nameOf(node));
+    const std::size_t at = text_.substr(lineStart, lineEnd - lineStart).find(tag);
+    return {static_cast<int>(line), at == std::string_view::npos ? 1 : static_cast<int>(at + 1)};
 }
 
 void XmlRecordReader::failValue(const std::string& message) const
@@ -99,51 +112,19 @@ void XmlRecordReader::failValue(const std::string& message) const
     throw ValueFormatError(message);
 }
 
-void XmlRecordReader::readDocument(std::string_view rootName, Record& target)
+std::string_view XmlRecordReader::localName() const
 {
-    try {
-        open();
-        while (next()) {
-            if (nodeType() != XML_READER_TYPE_ELEMENT)
-                continue;
-            if (localName() != rootName || !inNamespace()) {
-                const xmlChar* uri = xmlTextReaderConstNamespaceUri(reader_.get());
-                throw Error("<" + std::string(localName()) + " xmlns='" + (uri ? libxml::chars(uri) : "") +
-                            "'> was not expected.");
-            }
-            readMembers(target);
-            // The rest of the document must still be well formed.
-            while (next()) {
-            }
-            return;
-        }
-        throw XmlFormatError("Root element is missing.", 1, 1);
-    } catch (const XmlFormatError& e) {
-        throw DocumentReadError(e.line(), e.column(), std::current_exception());
-    } catch (...) {
-        const int line = reader_ ? xmlTextReaderGetParserLineNumber(reader_.get()) : 0;
-        const int column = reader_ ? xmlTextReaderGetParserColumnNumber(reader_.get()) : 0;
-        throw DocumentReadError(line, column, std::current_exception());
-    }
+    return nameOf(current_);
 }
 
 void XmlRecordReader::forEachChildElement(const std::function<void(std::string_view localName)>& onChild)
 {
-    if (currentElementEmpty())
-        return;
-    const int depth = xmlTextReaderDepth(reader_.get());
-    while (next()) {
-        const int type = nodeType();
-        if (type == XML_READER_TYPE_END_ELEMENT && xmlTextReaderDepth(reader_.get()) == depth)
-            return;
-        if (type != XML_READER_TYPE_ELEMENT)
+    for (xmlNode* child = current_->children; child; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE || !inNamespace(child))
             continue;
-        if (inNamespace())
-            onChild(localName());
-        else
-            skipElement();
+        Cursor at(current_, child);
+        onChild(nameOf(child));
     }
-    failSyntax();
 }
 
 void XmlRecordReader::readMembers(Record& target)
@@ -152,10 +133,8 @@ void XmlRecordReader::readMembers(Record& target)
     std::vector<const MemberDescriptor*> read;
     forEachChildElement([&](std::string_view name) {
         const MemberDescriptor* member = recordClass.memberForElement(name);
-        if (!member || (!member->repeatable() && std::find(read.begin(), read.end(), member) != read.end())) {
-            skipElement();
-            return;
-        }
+        if (!member || (!member->repeatable() && std::find(read.begin(), read.end(), member) != read.end()))
+            return;  // unknown, or a second element of a member already read
         read.push_back(member);
         member->read(target, *this);
     });
@@ -164,60 +143,43 @@ void XmlRecordReader::readMembers(Record& target)
 std::string XmlRecordReader::readText()
 {
     std::string text;
-    if (currentElementEmpty())
-        return text;
-    const int depth = xmlTextReaderDepth(reader_.get());
-    while (next()) {
-        switch (nodeType()) {
-        case XML_READER_TYPE_END_ELEMENT:
-            if (xmlTextReaderDepth(reader_.get()) == depth)
-                return text;
+    for (const xmlNode* child = current_->children; child; child = child->next) {
+        switch (child->type) {
+        case XML_TEXT_NODE:
+        case XML_CDATA_SECTION_NODE:
+            if (child->content)
+                text += libxml::chars(child->content);
             break;
-        case XML_READER_TYPE_TEXT:
-        case XML_READER_TYPE_CDATA:
-        case XML_READER_TYPE_WHITESPACE:
-        case XML_READER_TYPE_SIGNIFICANT_WHITESPACE:
-            if (const xmlChar* value = xmlTextReaderConstValue(reader_.get()))
-                text += libxml::chars(value);
-            break;
-        case XML_READER_TYPE_ELEMENT:
-            failValue("The element " + std::string(localName()) + " is not expected inside a simple value.");
-        case XML_READER_TYPE_ENTITY_REFERENCE:
+        case XML_ELEMENT_NODE:
+            failValue("The element " + std::string(nameOf(child)) + " is not expected inside a simple value.");
+        case XML_ENTITY_REF_NODE:
             failValue("Entity references are not supported.");
         default:
             break;  // comments and processing instructions
         }
     }
-    failSyntax();
+    return text;
 }
 
 void XmlRecordReader::skipElement()
 {
-    if (currentElementEmpty())
-        return;
-    const int depth = xmlTextReaderDepth(reader_.get());
-    while (next())
-        if (nodeType() == XML_READER_TYPE_END_ELEMENT && xmlTextReaderDepth(reader_.get()) == depth)
-            return;
-    failSyntax();
+    // Nothing to consume: the tree is walked by its children lists.
 }
 
 std::optional<std::string> XmlRecordReader::xsiType() const
 {
-    libxml::String value(xmlTextReaderGetAttributeNs(reader_.get(), libxml::xmlChars("type"),
-                                                     libxml::xmlChars(std::string(kXsiNamespace).c_str())));
+    libxml::String value(xmlGetNsProp(current_, libxml::xmlChars("type"), libxml::xmlChars(kXsiNamespace)));
     if (!value)
         return std::nullopt;
-    std::string qualified = libxml::chars(value.get());
+    const std::string qualified = libxml::chars(value.get());
     std::string prefix;
     std::string local = qualified;
     if (const auto colon = qualified.find(':'); colon != std::string::npos) {
         prefix = qualified.substr(0, colon);
         local = qualified.substr(colon + 1);
     }
-    libxml::String uri(xmlTextReaderLookupNamespace(reader_.get(),
-                                                    prefix.empty() ? nullptr : libxml::xmlChars(prefix.c_str())));
-    const std::string resolved = uri ? libxml::chars(uri.get()) : "";
+    const xmlNs* ns = xmlSearchNs(doc_.get(), current_, prefix.empty() ? nullptr : libxml::xmlChars(prefix.c_str()));
+    const std::string resolved = ns && ns->href ? libxml::chars(ns->href) : "";
     if (resolved != namespace_)
         failValue("The specified type was not recognized: name='" + local + "', namespace='" + resolved + "'.");
     return local;

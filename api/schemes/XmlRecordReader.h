@@ -10,14 +10,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace sidrel::schemes {
 
 class RecordClass;
 
-// Reads records from XML text with libxml2's pull parser, for documents of
-// one namespace (or of no namespace). Every operation that reads an element
-// starts on its start tag and leaves the reader on the element's last node.
+// Reads records from XML text, for documents of one namespace (or of no
+// namespace). libxml2 parses the whole text into a tree first; the
+// operations below then walk it from the element the reader stands on.
 class SIDREL_CXX_API XmlRecordReader {
 public:
     // `text` is UTF-8 whatever its declaration says; it must outlive the reader.
@@ -48,22 +49,14 @@ public:
     [[noreturn]] void failValue(const std::string& message) const;
 
 private:
-    void open();
-    bool next();
-    int nodeType() const;
-    bool currentElementEmpty() const;
-    bool inNamespace() const;
-    [[noreturn]] void failSyntax() const;
+    bool inNamespace(const xmlNode* node) const;
+    // Where `node` starts in the text (1-based line and column).
+    std::pair<int, int> positionOf(const xmlNode* node) const;
 
     std::string_view text_;
-    libxml::TextReader reader_;
     std::string namespace_;
-    struct ErrorSlot {
-        std::string message;
-        int line = 0;
-        int column = 0;
-        bool set = false;
-    } error_;
+    libxml::Doc doc_;
+    xmlNode* current_ = nullptr;
 };
 
 // A document that could not be read; wraps the cause.

@@ -1,18 +1,33 @@
 #include "trustedprofile/TrustedProfileSignerCore.h"
 
 namespace sidrel::TrustedProfile {
+namespace {
+
+// Where the download goes in the output: the caller's position in the
+// stream form (bytes before it are the caller's), the start of the new file
+// in the file form.
+std::int64_t startOf(const Stream& output)
+{
+    return output.CanSeek() ? output.Position() : 0;
+}
+
+}  // namespace
 
 SignerCore::SignerCore(Parameters& parameters, std::optional<std::string_view> fileNameToSign,
                        std::optional<std::string_view> fileNameSigned, sidrel::ContentType contentType)
     : SignerCoreBase(parameters, fileNameToSign, fileNameSigned, contentType),
-      client_(std::make_unique<ServiceClient>(streamToSign().Content(), AttachmentFileName(), static_cast<DownloadSink&>(*this)))
+      client_(std::make_unique<ServiceClient>(streamToSign().Content(), AttachmentFileName(),
+                                              static_cast<DownloadSink&>(*this))),
+      downloadStart_(startOf(streamSigned()))
 {
 }
 
 SignerCore::SignerCore(Parameters& parameters, Stream* streamToSign, Stream* streamSigned,
                        std::optional<std::string_view> attachmentFileName, sidrel::ContentType contentType)
     : SignerCoreBase(parameters, streamToSign, streamSigned, attachmentFileName, contentType),
-      client_(std::make_unique<ServiceClient>(this->streamToSign().Content(), AttachmentFileName(), static_cast<DownloadSink&>(*this)))
+      client_(std::make_unique<ServiceClient>(this->streamToSign().Content(), AttachmentFileName(),
+                                              static_cast<DownloadSink&>(*this))),
+      downloadStart_(startOf(this->streamSigned()))
 {
 }
 
@@ -20,8 +35,12 @@ SignerCore::~SignerCore() = default;
 
 void SignerCore::reset()
 {
-    streamSigned().SetLength(0);
-    streamSigned().SetPosition(0);
+    // A stream that cannot seek has nothing written yet when a download
+    // starts, and nothing can be taken back from it when one breaks off.
+    if (!streamSigned().CanSeek())
+        return;
+    streamSigned().SetLength(downloadStart_);
+    streamSigned().SetPosition(downloadStart_);
 }
 
 void SignerCore::write(const char* data, std::size_t size)

@@ -5,6 +5,7 @@
 #include "trustedprofile/DownloadSink.h"
 #include "trustedprofile/ServiceClient.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,6 +43,8 @@ private:
     void markKept() override;
 
     std::unique_ptr<ServiceClient> client_;
+    // Where the downloaded document begins in the output.
+    std::int64_t downloadStart_ = 0;
 };
 
 }  // namespace sidrel::TrustedProfile

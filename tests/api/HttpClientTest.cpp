@@ -274,11 +274,13 @@ TEST_F(HttpClientTest, ABodySlowerThanTheTimeOutStillArrivesWhole)
         ScriptedReply reply = hello();
         reply.body = std::string(4000, 'a') + std::string(4000, 'b');
         reply.bodyPieces = 4;
-        reply.pauseBetweenPieces = 200ms;
+        // Generous for a loaded machine: the headers must come within the
+        // time-out, the body takes longer than it.
+        reply.pauseBetweenPieces = 800ms;
         return reply;
     });
     HttpRequest request = get(server.origin() + "/");
-    request.timeout = 300ms;
+    request.timeout = 2000ms;
     EXPECT_EQ(fetch(request).second, std::string(4000, 'a') + std::string(4000, 'b'));
 }
 

@@ -2,6 +2,7 @@
 #include "crypto/CertificateStore.h"
 #include "crypto/PinPrompt.h"
 #include "signing/SignerException.h"
+#include "support/ScriptedPinPrompt.h"
 #include "support/StoreEnvironment.h"
 #include "support/TestPki.h"
 
@@ -22,7 +23,8 @@ using test::KeyType;
 using test::SoftHsmToken;
 using test::TestCertificate;
 
-using Answers = std::vector<std::optional<std::string>>;
+using Answers = test::ScriptedPinPrompt::Answers;
+using ScriptedPrompt = test::ScriptedPinPrompt;
 
 constexpr const char* kPassphrase = "zażółć gęślą jaźń 7";
 constexpr const char* kWrongPin = "735102";
@@ -79,25 +81,6 @@ bool verifiesAgainstCertificate(const Certificate& certificate, DigestAlgorithm 
            EVP_DigestVerify(context.get(), signature.data(), signature.size(),
                             reinterpret_cast<const unsigned char*>(kMessage.data()), kMessage.size()) == 1;
 }
-
-// A PIN prompt that gives its answers in order (no value: cancelled) and
-// notes every request; past the last answer it cancels.
-class ScriptedPrompt {
-public:
-    explicit ScriptedPrompt(Answers answers)
-        : answers_(std::move(answers)), registration_([this](const PinRequest& request) {
-              requests.push_back(request);
-              return requests.size() <= answers_.size() ? answers_[requests.size() - 1] : std::nullopt;
-          })
-    {
-    }
-
-    std::vector<PinRequest> requests;
-
-private:
-    Answers answers_;
-    PinPrompt::Registration registration_;
-};
 
 // The store of these tests: in the folder an RSA certificate with a plain
 // key and an EC one with an encrypted key; on the token an RSA and an EC

@@ -287,6 +287,14 @@ INSTANTIATE_TEST_SUITE_P(
                                                 "<< /T (b) /Kids [4 0 R 5 0 R] >>", kOtherValue});
                 },
                 {kUnknown}},
+        PdfCase{"WidgetsRepeatingTheValueAreNoFieldsOfTheirOwn",
+                [] {
+                    return handMade("[4 0 R]", {"<< /FT /Sig /T (a) /V 7 0 R /Kids [5 0 R 6 0 R] >>",
+                                                "<< /Type /Annot /Subtype /Widget /Parent 4 0 R /V 7 0 R >>",
+                                                "<< /Type /Annot /Subtype /Widget /Parent 4 0 R /V 7 0 R >>",
+                                                kOtherValue});
+                },
+                {kUnknown}},
         PdfCase{"FieldsListedTwice", [] { return handMade("[4 0 R 4 0 R]", {"<< /FT /Sig /T (a) /V 5 0 R >>", kOtherValue}); },
                 {kUnknown}},
         PdfCase{"BrokenCrossReferenceIsRecovered",

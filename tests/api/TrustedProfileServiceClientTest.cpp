@@ -561,9 +561,11 @@ TEST_F(ServiceClientTest, ADownloadSlowerThanTheTimeOutIsCopiedAsItArrives)
     ScriptedReply slow;
     slow.body = std::string(64 * 1024, 'x') + "koniec";
     slow.bodyPieces = 4;
-    slow.pauseBetweenPieces = 200ms;
+    // Generous for a loaded machine: the headers must come within the
+    // time-out, the body takes longer than it.
+    slow.pauseBetweenPieces = 800ms;
     service_.reply(Stub::kDownloadPath, slow);
-    client().setCommunicationTimeout(300);
+    client().setCommunicationTimeout(2000);
     EXPECT_TRUE(run(Call::ReceiveFile));
     EXPECT_EQ(output_.content, slow.body);
     EXPECT_TRUE(output_.kept);
