@@ -43,6 +43,7 @@ std::string nonEmptyVariable(const char* name)
 
 // The invariant culture's pattern, used for the C locale.
 constexpr const char* kInvariantPattern = "MM/dd/yyyy HH:mm:ss";
+constexpr const char* kInvariantShortDatePattern = "MM/dd/yyyy";
 
 icu::UnicodeString patternOf(const icu::DateFormat* format)
 {
@@ -74,38 +75,78 @@ icu::UnicodeString withFullYear(const icu::UnicodeString& pattern)
     return result;
 }
 
-std::unique_ptr<icu::SimpleDateFormat> makeGeneralFormat(const std::string& locale)
+// A format of `pattern` for `locale`, or of the invariant pattern when ICU
+// refuses it, writing the value's fields as held: it formats a UTC instant
+// of the proleptic Gregorian calendar, as DateTime counts its days.
+std::unique_ptr<icu::SimpleDateFormat> makeFormat(const icu::UnicodeString& pattern, const icu::Locale& locale,
+                                                  const char* invariantPattern)
 {
     UErrorCode status = U_ZERO_ERROR;
-    icu::UnicodeString pattern;
-    const icu::Locale icuLocale(locale.c_str());
-    if (locale.empty()) {
-        pattern = icu::UnicodeString(kInvariantPattern);
-    } else {
-        const std::unique_ptr<icu::DateFormat> date(icu::DateFormat::createDateInstance(icu::DateFormat::kShort, icuLocale));
-        const std::unique_ptr<icu::DateFormat> time(icu::DateFormat::createTimeInstance(icu::DateFormat::kMedium, icuLocale));
-        const icu::UnicodeString datePattern = patternOf(date.get());
-        const icu::UnicodeString timePattern = patternOf(time.get());
-        pattern = datePattern.isEmpty() || timePattern.isEmpty()
-                      ? icu::UnicodeString(kInvariantPattern)
-                      : withFullYear(datePattern) + icu::UnicodeString(u" ") + timePattern;
-    }
-    auto format = std::make_unique<icu::SimpleDateFormat>(pattern, icuLocale, status);
+    auto format = std::make_unique<icu::SimpleDateFormat>(pattern, locale, status);
     if (U_FAILURE(status)) {
         status = U_ZERO_ERROR;
-        format = std::make_unique<icu::SimpleDateFormat>(icu::UnicodeString(kInvariantPattern), icu::Locale::getRoot(),
+        format = std::make_unique<icu::SimpleDateFormat>(icu::UnicodeString(invariantPattern), icu::Locale::getRoot(),
                                                          status);
     }
-    // The value's fields are written as held: format it as a UTC instant of
-    // the proleptic Gregorian calendar, as DateTime counts its days.
     status = U_ZERO_ERROR;
     auto calendar = std::make_unique<icu::GregorianCalendar>(
-        icu::TimeZone::createTimeZone(icu::UnicodeString(u"Etc/UTC")), icuLocale, status);
+        icu::TimeZone::createTimeZone(icu::UnicodeString(u"Etc/UTC")), locale, status);
     if (U_SUCCESS(status)) {
         calendar->setGregorianChange(U_DATE_MIN, status);
         format->adoptCalendar(calendar.release());
     }
     return format;
+}
+
+// The pattern of the locale's short date with full years; empty when ICU
+// has none.
+icu::UnicodeString shortDatePattern(const icu::Locale& locale)
+{
+    const std::unique_ptr<icu::DateFormat> date(icu::DateFormat::createDateInstance(icu::DateFormat::kShort, locale));
+    const icu::UnicodeString pattern = patternOf(date.get());
+    return pattern.isEmpty() ? pattern : withFullYear(pattern);
+}
+
+std::unique_ptr<icu::SimpleDateFormat> makeGeneralFormat(const std::string& locale)
+{
+    const icu::Locale icuLocale(locale.c_str());
+    icu::UnicodeString pattern(kInvariantPattern);
+    if (!locale.empty()) {
+        const std::unique_ptr<icu::DateFormat> time(
+            icu::DateFormat::createTimeInstance(icu::DateFormat::kMedium, icuLocale));
+        const icu::UnicodeString datePattern = shortDatePattern(icuLocale);
+        const icu::UnicodeString timePattern = patternOf(time.get());
+        if (!datePattern.isEmpty() && !timePattern.isEmpty())
+            pattern = datePattern + icu::UnicodeString(u" ") + timePattern;
+    }
+    return makeFormat(pattern, icuLocale, kInvariantPattern);
+}
+
+std::unique_ptr<icu::SimpleDateFormat> makeShortDateFormat(const std::string& locale)
+{
+    const icu::Locale icuLocale(locale.c_str());
+    icu::UnicodeString pattern(kInvariantShortDatePattern);
+    if (!locale.empty()) {
+        const icu::UnicodeString datePattern = shortDatePattern(icuLocale);
+        if (!datePattern.isEmpty())
+            pattern = datePattern;
+    }
+    return makeFormat(pattern, icuLocale, kInvariantShortDatePattern);
+}
+
+std::string formatTicks(icu::SimpleDateFormat& format, const DateTime& value)
+{
+    // ICU counts milliseconds from 1970; round down, also before 1970.
+    constexpr std::int64_t kTicksPerMillisecond = 10'000;
+    const std::int64_t unixTicks = value.ticks() - DateTime::kUnixEpochTicks;
+    std::int64_t milliseconds = unixTicks / kTicksPerMillisecond;
+    if (unixTicks % kTicksPerMillisecond < 0)
+        --milliseconds;
+    icu::UnicodeString text;
+    format.format(static_cast<UDate>(milliseconds), text);
+    std::string utf8;
+    text.toUTF8String(utf8);
+    return utf8;
 }
 
 std::unique_ptr<icu::Collator> makeCollator(const std::string& locale)
@@ -151,20 +192,13 @@ std::string localeName(int category)
 std::string formatGeneralDateTime(const DateTime& value)
 {
     thread_local std::map<std::string, std::unique_ptr<icu::SimpleDateFormat>> formats;
-    icu::SimpleDateFormat* format = cached(formats, localeName(LC_TIME), &makeGeneralFormat);
+    return formatTicks(*cached(formats, localeName(LC_TIME), &makeGeneralFormat), value);
+}
 
-    // ICU counts milliseconds from 1970; round down, also before 1970.
-    constexpr std::int64_t kTicksPerMillisecond = 10'000;
-    const std::int64_t unixTicks = value.ticks() - DateTime::kUnixEpochTicks;
-    std::int64_t milliseconds = unixTicks / kTicksPerMillisecond;
-    if (unixTicks % kTicksPerMillisecond < 0)
-        --milliseconds;
-    const UDate instant = static_cast<UDate>(milliseconds);
-    icu::UnicodeString text;
-    format->format(instant, text);
-    std::string utf8;
-    text.toUTF8String(utf8);
-    return utf8;
+std::string formatShortDate(const DateTime& value)
+{
+    thread_local std::map<std::string, std::unique_ptr<icu::SimpleDateFormat>> formats;
+    return formatTicks(*cached(formats, localeName(LC_TIME), &makeShortDateFormat), value);
 }
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b)

@@ -23,6 +23,11 @@ SIDREL_CXX_API std::string localeName(int category);
 // fields are written; nothing is converted between time zones.
 SIDREL_CXX_API std::string formatGeneralDateTime(const DateTime& value);
 
+// The culture's short date form ("1.01.1900" in Polish, "1/1/1900" in
+// American English), years always with all their digits. The C locale
+// gives "01/01/1900". The value's own fields are written.
+SIDREL_CXX_API std::string formatShortDate(const DateTime& value);
+
 // True when both texts are equal ignoring letter case under the culture's
 // comparison rules (collation of LC_COLLATE at secondary strength: accents
 // count, letter case does not).

@@ -11,6 +11,11 @@ struct PropertyDescriptor {
     std::string_view name;
     std::string_view displayName;
     bool shown = true;
+    // The place of the column in a view generated from the model, from 1;
+    // 0 leaves the order to the declaration.
+    int position = 0;
+    // False keeps the property out of property lists as well.
+    bool browsable = true;
 };
 
 }  // namespace sidrel

@@ -7,6 +7,7 @@
 #include <libxml/xmlsave.h>
 
 #include <climits>
+#include <exception>
 #include <new>
 
 namespace sidrel::libxml {
@@ -24,19 +25,21 @@ struct SaveContextDeleter {
     void operator()(xmlSaveCtxt* context) const noexcept { xmlSaveClose(context); }
 };
 
-struct StringSink {
-    std::string* bytes;
-    bool failed = false;
+// Where libxml2's output goes; the first failure of the sink is kept and
+// stops the writing.
+struct CallbackSink {
+    const ByteSink* sink;
+    std::exception_ptr failure;
 };
 
-int appendToString(void* userData, const char* data, int length)
+int writeToSink(void* userData, const char* data, int length)
 {
-    auto* sink = static_cast<StringSink*>(userData);
+    auto* target = static_cast<CallbackSink*>(userData);
     try {
-        sink->bytes->append(data, static_cast<std::size_t>(length));
+        (*target->sink)(std::string_view(data, static_cast<std::size_t>(length)));
         return length;
     } catch (...) {
-        sink->failed = true;
+        target->failure = std::current_exception();
         return -1;
     }
 }
@@ -63,27 +66,66 @@ Doc readDocument(std::string_view bytes)
     return document;
 }
 
-std::string writeDocument(xmlDoc* document, std::size_t expectedSize)
+namespace {
+
+// Writes the document's serialisation to `sink` in `encoding`, with
+// libxml2's save `options`.
+void saveDocument(xmlDoc* document, const char* encoding, int options, const ByteSink& sink)
 {
-    const char* encoding = document->encoding ? chars(document->encoding) : "UTF-8";
-    std::string bytes;
-    bytes.reserve(expectedSize);
-    StringSink sink{&bytes};
+    CallbackSink target{&sink, nullptr};
     ScopedErrorCapture errors;
+    bool failed = false;
     {
         std::unique_ptr<xmlSaveCtxt, SaveContextDeleter> save(
-            xmlSaveToIO(appendToString, nullptr, &sink, encoding, 0));
+            xmlSaveToIO(writeToSink, nullptr, &target, encoding, options));
         if (!save)
             throw kit::ESecureBlackboxError("The XML document cannot be written in the encoding " +
                                             std::string(encoding) + ".");
         if (xmlSaveDoc(save.get(), document) < 0)
-            sink.failed = true;
+            failed = true;
         if (xmlSaveClose(save.release()) < 0)
-            sink.failed = true;
+            failed = true;
     }
-    if (sink.failed)
+    if (target.failure)
+        std::rethrow_exception(target.failure);
+    if (failed)
         throw kit::ESecureBlackboxError(errors.describe("The XML document cannot be written"));
+}
+
+}  // namespace
+
+std::string writeDocument(xmlDoc* document, std::size_t expectedSize)
+{
+    std::string bytes;
+    bytes.reserve(expectedSize);
+    saveDocument(document, document->encoding ? chars(document->encoding) : "UTF-8", 0,
+                 [&bytes](std::string_view piece) { bytes.append(piece); });
     return bytes;
+}
+
+void writeDocumentAsRead(xmlDoc* document, const ByteSink& sink)
+{
+    if (document->encoding) {
+        // A declaration names the encoding, so there is one; libxml2
+        // writes it back as read.
+        saveDocument(document, chars(document->encoding), 0, sink);
+        return;
+    }
+    // libxml2 would add the encoding to the declaration (or escape every
+    // non-ASCII character without one), so the declaration is written here.
+    // The parser leaves standalone at -1 only when there was none.
+    if (document->standalone != -1) {
+        std::string declaration = "<?xml version=\"";
+        declaration += document->version ? chars(document->version) : "1.0";
+        declaration += '"';
+        if (document->standalone == 0)
+            declaration += " standalone=\"no\"";
+        else if (document->standalone == 1)
+            declaration += " standalone=\"yes\"";
+        declaration += "?>\n";
+        sink(declaration);
+    }
+    saveDocument(document, "UTF-8", XML_SAVE_NO_DECL, sink);
 }
 
 }  // namespace sidrel::libxml

@@ -3,6 +3,7 @@
 #include "xml/LibXml.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -21,5 +22,17 @@ Doc readDocument(std::string_view bytes);
 // character references. `expectedSize` only reserves room for the result.
 // Throws kit::ESecureBlackboxError when writing fails.
 std::string writeDocument(xmlDoc* document, std::size_t expectedSize = 0);
+
+// Receives a document's bytes piece by piece, in order.
+using ByteSink = std::function<void(std::string_view bytes)>;
+
+// The whole document as it was read, in the encoding its declaration named
+// (UTF-8 when it named none), without reformatting: an XML declaration only
+// when the document was read with one, naming the version, the encoding and
+// the standalone status only as that one did. No byte-order mark is written
+// except for UTF-16. The bytes go to `sink` as they are made, so a failure
+// may come after some of them; a failure of the sink ends the writing and
+// passes unchanged, the others as in writeDocument.
+void writeDocumentAsRead(xmlDoc* document, const ByteSink& sink);
 
 }  // namespace sidrel::libxml

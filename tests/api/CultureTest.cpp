@@ -37,6 +37,27 @@ TEST(CultureTest, WritesTheGeneralDateAndTimeForm)
     }
 }
 
+TEST(CultureTest, WritesTheShortDateForm)
+{
+    struct Case {
+        const char* locale;
+        DateTime value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"pl_PL.UTF-8", DateTime(1900, 1, 1), "1.01.1900"},
+        {"pl_PL.UTF-8", DateTime(2030, 12, 24, 23, 59, 59, DateTimeKind::Local), "24.12.2030"},
+        {"en_US.UTF-8", DateTime(1900, 1, 1), "1/1/1900"},
+        {"C", DateTime(1900, 1, 1), "01/01/1900"},
+        {"C", DateTime(1, 1, 1), "01/01/0001"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        const test::ScopedEnvironment locale("LC_ALL", c.locale);
+        EXPECT_EQ(Culture::formatShortDate(c.value), c.text);
+    }
+}
+
 TEST(CultureTest, ComparesIgnoringCaseButNotAccents)
 {
     const test::ScopedEnvironment polish("LC_ALL", "pl_PL.UTF-8");
