@@ -2,7 +2,7 @@
 
 #include "base/Error.h"
 #include "kit/KitError.h"
-#include "xml/ScopedErrorCapture.h"
+#include "xml/XmlErrorCapture.h"
 
 #include <libxml/xmlsave.h>
 
@@ -73,7 +73,7 @@ namespace {
 void saveDocument(xmlDoc* document, const char* encoding, int options, const ByteSink& sink)
 {
     CallbackSink target{&sink, nullptr};
-    ScopedErrorCapture errors;
+    ErrorCapture errors;
     bool failed = false;
     {
         std::unique_ptr<xmlSaveCtxt, SaveContextDeleter> save(

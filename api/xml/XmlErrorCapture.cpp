@@ -18,6 +18,11 @@ ErrorCapture::~ErrorCapture()
     xmlSetGenericErrorFunc(previousGenericContext_, previousGeneric_);
 }
 
+std::string ErrorCapture::describe(const std::string& what) const
+{
+    return failed_ && !message_.empty() ? what + " (" + message_ + ")." : what + ".";
+}
+
 void ErrorCapture::collect(void* capture, xmlErrorPtr error)
 {
     auto* self = static_cast<ErrorCapture*>(capture);

@@ -26,6 +26,8 @@ public:
     const std::string& message() const noexcept { return message_; }
     int line() const noexcept { return line_; }
     int column() const noexcept { return column_; }
+    // `what`, then the first error's message in parentheses if any, then a full stop.
+    std::string describe(const std::string& what) const;
 
 private:
     static void collectGeneric(void* capture, const char* message, ...);

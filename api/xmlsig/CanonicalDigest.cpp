@@ -2,7 +2,7 @@
 
 #include "crypto/OpenSsl.h"
 #include "kit/KitError.h"
-#include "xml/ScopedErrorCapture.h"
+#include "xml/XmlErrorCapture.h"
 
 #include <libxml/c14n.h>
 
@@ -64,7 +64,7 @@ Sha256Digest canonicalSha256(xmlDoc* document, const xmlNode* apex, const xmlNod
     if (!output)
         throw std::bad_alloc();
     NodeSet set{apex, excluded};
-    libxml::ScopedErrorCapture errors;
+    libxml::ErrorCapture errors;
     const bool wholeDocument = apex == nullptr && excluded == nullptr;
     const int written = xmlC14NExecute(document, wholeDocument ? nullptr : isInNodeSet, &set, XML_C14N_1_0, nullptr,
                                        0, output.get());
