@@ -70,4 +70,21 @@ constexpr bool allDigits(std::string_view text) noexcept
     return true;
 }
 
+// Reads exactly `count` digits at the front of `text` into `value` and
+// moves past them; false (and `text` unchanged) when they are not there.
+constexpr bool takeDigits(std::string_view& text, std::size_t count, int& value) noexcept
+{
+    if (text.size() < count)
+        return false;
+    int number = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!isDigit(text[i]))
+            return false;
+        number = number * 10 + (text[i] - '0');
+    }
+    value = number;
+    text.remove_prefix(count);
+    return true;
+}
+
 }  // namespace sidrel::ascii

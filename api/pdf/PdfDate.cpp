@@ -1,25 +1,13 @@
 #include "pdf/PdfDate.h"
 
+#include "base/AsciiText.h"
+
 namespace sidrel::pdf {
 namespace {
 
-bool takeDigits(std::string_view& text, std::size_t count, int& value)
-{
-    if (text.size() < count)
-        return false;
-    value = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-        value = value * 10 + (text[i] - '0');
-    }
-    text.remove_prefix(count);
-    return true;
-}
-
 bool startsWithDigit(std::string_view text)
 {
-    return !text.empty() && text.front() >= '0' && text.front() <= '9';
+    return !text.empty() && ascii::isDigit(text.front());
 }
 
 // An optional two-digit field: absent when the text does not go on with a
@@ -28,7 +16,7 @@ bool takeOptionalField(std::string_view& text, int& value)
 {
     if (!startsWithDigit(text))
         return true;
-    return takeDigits(text, 2, value);
+    return ascii::takeDigits(text, 2, value);
 }
 
 }  // namespace
@@ -43,7 +31,7 @@ std::optional<DateTime> parsePdfDate(std::string_view text)
     int hour = 0;
     int minute = 0;
     int second = 0;
-    if (!takeDigits(text, 4, year) || !takeOptionalField(text, month) || !takeOptionalField(text, day) ||
+    if (!ascii::takeDigits(text, 4, year) || !takeOptionalField(text, month) || !takeOptionalField(text, day) ||
         !takeOptionalField(text, hour) || !takeOptionalField(text, minute) || !takeOptionalField(text, second))
         return std::nullopt;
     if (!DateTime::isValidDate(year, month, day) || hour > 23 || minute > 59 || second > 59)
@@ -58,11 +46,11 @@ std::optional<DateTime> parsePdfDate(std::string_view text)
         int hours = 0;
         int minutes = 0;
         if (startsWithDigit(text)) {
-            if (!takeDigits(text, 2, hours))
+            if (!ascii::takeDigits(text, 2, hours))
                 return std::nullopt;
             if (!text.empty() && text.front() == '\'')
                 text.remove_prefix(1);
-            if (startsWithDigit(text) && !takeDigits(text, 2, minutes))
+            if (startsWithDigit(text) && !ascii::takeDigits(text, 2, minutes))
                 return std::nullopt;
             if (!text.empty() && text.front() == '\'')
                 text.remove_prefix(1);

@@ -1,34 +1,11 @@
 #include "xml/XsdDateTime.h"
 
+#include "base/AsciiText.h"
+
 #include <cstdio>
 
 namespace sidrel::xsd {
 namespace {
-
-std::string_view trimmed(std::string_view text)
-{
-    auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && isSpace(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-// Reads exactly `count` digits at the front.
-bool takeDigits(std::string_view& text, std::size_t count, int& value)
-{
-    if (text.size() < count)
-        return false;
-    value = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-        value = value * 10 + (text[i] - '0');
-    }
-    text.remove_prefix(count);
-    return true;
-}
 
 bool takeChar(std::string_view& text, char c)
 {
@@ -47,8 +24,8 @@ struct DateFields {
 // yyyy-MM-dd with a four-digit year (a longer year would be beyond 9999).
 bool takeDate(std::string_view& text, DateFields& date)
 {
-    return takeDigits(text, 4, date.year) && takeChar(text, '-') && takeDigits(text, 2, date.month) &&
-           takeChar(text, '-') && takeDigits(text, 2, date.day) &&
+    return ascii::takeDigits(text, 4, date.year) && takeChar(text, '-') && ascii::takeDigits(text, 2, date.month) &&
+           takeChar(text, '-') && ascii::takeDigits(text, 2, date.day) &&
            DateTime::isValidDate(date.year, date.month, date.day);
 }
 
@@ -69,7 +46,7 @@ bool takeZone(std::string_view& text, std::optional<int>& offsetMinutes)
     text.remove_prefix(1);
     int hours = 0;
     int minutes = 0;
-    if (!takeDigits(text, 2, hours) || !takeChar(text, ':') || !takeDigits(text, 2, minutes) || !text.empty())
+    if (!ascii::takeDigits(text, 2, hours) || !takeChar(text, ':') || !ascii::takeDigits(text, 2, minutes) || !text.empty())
         return false;
     if (minutes > 59 || hours > 14 || (hours == 14 && minutes != 0))
         return false;
@@ -81,13 +58,13 @@ bool takeZone(std::string_view& text, std::optional<int>& offsetMinutes)
 
 std::optional<DateTime> parseDateTime(std::string_view text)
 {
-    text = trimmed(text);
+    text = ascii::trim(text);
     DateFields date;
     int hour = 0;
     int minute = 0;
     int second = 0;
-    if (!takeDate(text, date) || !takeChar(text, 'T') || !takeDigits(text, 2, hour) || !takeChar(text, ':') ||
-        !takeDigits(text, 2, minute) || !takeChar(text, ':') || !takeDigits(text, 2, second))
+    if (!takeDate(text, date) || !takeChar(text, 'T') || !ascii::takeDigits(text, 2, hour) || !takeChar(text, ':') ||
+        !ascii::takeDigits(text, 2, minute) || !takeChar(text, ':') || !ascii::takeDigits(text, 2, second))
         return std::nullopt;
     if (hour > 23 || minute > 59 || second > 59)
         return std::nullopt;
@@ -120,7 +97,7 @@ std::optional<DateTime> parseDateTime(std::string_view text)
 
 std::optional<DateTime> parseDate(std::string_view text)
 {
-    text = trimmed(text);
+    text = ascii::trim(text);
     DateFields date;
     std::optional<int> offsetMinutes;
     if (!takeDate(text, date) || !takeZone(text, offsetMinutes))
