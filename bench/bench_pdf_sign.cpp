@@ -3,6 +3,7 @@
 // memory. Prints both and the ratios (goals: faster than the rewrite, peak
 // memory of the signing under 3x the file size).
 #include "crypto/Certificate.h"
+#include "crypto/EvpSigningKey.h"
 #include "crypto/SigningKey.h"
 #include "pdf/PdfSigner.h"
 #include "schemes/Defaults.h"
@@ -34,30 +35,6 @@ using sidrel::ossl::UniquePtr;
 
 constexpr int kPages = 500;
 constexpr std::size_t kTargetSize = 20u * 1024 * 1024;
-
-class MemoryKey : public sidrel::SigningKey {
-public:
-    explicit MemoryKey(EVP_PKEY* key) : key_(key) {}
-    sidrel::KeyAlgorithm algorithm() const override { return sidrel::KeyAlgorithm::Rsa; }
-    int bits() const override { return EVP_PKEY_get_bits(key_); }
-    std::vector<std::uint8_t> signDigest(sidrel::DigestAlgorithm, std::span<const std::uint8_t> hash) const override
-    {
-        UniquePtr<EVP_PKEY_CTX> context(EVP_PKEY_CTX_new(key_, nullptr));
-        std::size_t size = 0;
-        if (!context || EVP_PKEY_sign_init(context.get()) != 1 ||
-            EVP_PKEY_CTX_set_rsa_padding(context.get(), RSA_PKCS1_PADDING) != 1 ||
-            EVP_PKEY_CTX_set_signature_md(context.get(), EVP_sha256()) != 1 ||
-            EVP_PKEY_sign(context.get(), nullptr, &size, hash.data(), hash.size()) != 1)
-            std::abort();
-        std::vector<std::uint8_t> signature(size);
-        EVP_PKEY_sign(context.get(), signature.data(), &size, hash.data(), hash.size());
-        signature.resize(size);
-        return signature;
-    }
-
-private:
-    EVP_PKEY* key_;
-};
 
 UniquePtr<X509> selfSigned(EVP_PKEY* key)
 {
@@ -215,7 +192,7 @@ int main()
 
     UniquePtr<EVP_PKEY> key(EVP_RSA_gen(2048));
     const sidrel::Certificate certificate(selfSigned(key.get()));
-    const MemoryKey signingKey(key.get());
+    const auto signingKey = sidrel::EvpSigningKey::sharing(key.get());
     const sidrel::Parameters parameters =
         sidrel::Parameters::Deserialize(*sidrel::Defaults::Parameters("ParametryTarnel"));
     const sidrel::pdf::PdfSigner signer(certificate, signingKey);

@@ -2,6 +2,7 @@
 
 #include "base/Error.h"
 #include "crypto/DigestSigning.h"
+#include "crypto/EvpSigningKey.h"
 #include "crypto/PinPrompt.h"
 #include "crypto/SecretWipe.h"
 
@@ -16,21 +17,6 @@
 
 namespace sidrel {
 namespace {
-
-class SoftSigningKey final : public SigningKey {
-public:
-    explicit SoftSigningKey(ossl::UniquePtr<EVP_PKEY> key) : key_(std::move(key)) {}
-
-    KeyAlgorithm algorithm() const override { return DigestSigning::algorithmOf(key_.get()); }
-    int bits() const override { return EVP_PKEY_get_bits(key_.get()); }
-    std::vector<std::uint8_t> signDigest(DigestAlgorithm digest, std::span<const std::uint8_t> hash) const override
-    {
-        return DigestSigning::sign(key_.get(), digest, hash);
-    }
-
-private:
-    ossl::UniquePtr<EVP_PKEY> key_;
-};
 
 // What the PEM reader's passphrase callback reports back.
 struct PassphraseRequest {
@@ -125,7 +111,7 @@ std::unique_ptr<SigningKey> SoftKeySource::open() const
         throw CryptoError("Klucz prywatny z pliku " + quoted(keyFile_) + " nie pasuje do certyfikatu.",
                           CryptoError::kBadKeyset);
     }
-    return std::make_unique<SoftSigningKey>(std::move(key));
+    return std::make_unique<EvpSigningKey>(std::move(key));
 }
 
 }  // namespace sidrel

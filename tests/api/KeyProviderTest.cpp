@@ -1,6 +1,6 @@
 #include "base/Error.h"
-#include "crypto/DigestSigning.h"
 #include "crypto/CertificateStore.h"
+#include "crypto/DigestSigning.h"
 #include "crypto/PinPrompt.h"
 #include "signing/SignerException.h"
 #include "support/ScriptedPinPrompt.h"

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "crypto/OpenSsl.h"
-#include "crypto/SigningKey.h"
+#include "crypto/EvpSigningKey.h"
 
 namespace sidrel::test {
 
@@ -10,16 +9,20 @@ namespace sidrel::test {
 class TestSigningKey : public SigningKey {
 public:
     // Shares `key` (takes a reference of its own).
-    explicit TestSigningKey(EVP_PKEY* key);
+    explicit TestSigningKey(EVP_PKEY* key) : key_(EvpSigningKey::sharing(key)) {}
 
-    KeyAlgorithm algorithm() const override;
-    int bits() const override;
-    std::vector<std::uint8_t> signDigest(DigestAlgorithm digest, std::span<const std::uint8_t> hash) const override;
+    KeyAlgorithm algorithm() const override { return key_.algorithm(); }
+    int bits() const override { return key_.bits(); }
+    std::vector<std::uint8_t> signDigest(DigestAlgorithm digest, std::span<const std::uint8_t> hash) const override
+    {
+        ++signatures_;
+        return key_.signDigest(digest, hash);
+    }
 
     int signatureCount() const noexcept { return signatures_; }
 
 private:
-    ossl::UniquePtr<EVP_PKEY> key_;
+    EvpSigningKey key_;
     mutable int signatures_ = 0;
 };
 

@@ -8,6 +8,7 @@
 // ParametryTolmek) or "default". Without INPUT a blank A4 page is signed.
 // The signed document is written next to the picture (OUTPUT.pdf).
 #include "crypto/Certificate.h"
+#include "crypto/EvpSigningKey.h"
 #include "crypto/SigningKey.h"
 #include "pdf/PdfSigner.h"
 #include "schemes/Defaults.h"
@@ -28,31 +29,6 @@
 namespace {
 
 using sidrel::ossl::UniquePtr;
-
-class MemoryKey : public sidrel::SigningKey {
-public:
-    explicit MemoryKey(EVP_PKEY* key) : key_(key) {}
-    sidrel::KeyAlgorithm algorithm() const override { return sidrel::KeyAlgorithm::Rsa; }
-    int bits() const override { return EVP_PKEY_get_bits(key_); }
-    std::vector<std::uint8_t> signDigest(sidrel::DigestAlgorithm, std::span<const std::uint8_t> hash) const override
-    {
-        UniquePtr<EVP_PKEY_CTX> context(EVP_PKEY_CTX_new(key_, nullptr));
-        std::size_t size = 0;
-        if (!context || EVP_PKEY_sign_init(context.get()) != 1 ||
-            EVP_PKEY_CTX_set_rsa_padding(context.get(), RSA_PKCS1_PADDING) != 1 ||
-            EVP_PKEY_CTX_set_signature_md(context.get(), EVP_sha256()) != 1 ||
-            EVP_PKEY_sign(context.get(), nullptr, &size, hash.data(), hash.size()) != 1)
-            throw std::runtime_error("signing failed");
-        std::vector<std::uint8_t> signature(size);
-        if (EVP_PKEY_sign(context.get(), signature.data(), &size, hash.data(), hash.size()) != 1)
-            throw std::runtime_error("signing failed");
-        signature.resize(size);
-        return signature;
-    }
-
-private:
-    EVP_PKEY* key_;
-};
 
 // A self-signed certificate of a Polish signer with a PESEL identifier.
 UniquePtr<X509> throwAwayCertificate(EVP_PKEY* key)
@@ -154,7 +130,7 @@ int main(int argc, char** argv)
 
         UniquePtr<EVP_PKEY> key(EVP_RSA_gen(2048));
         sidrel::Certificate certificate(throwAwayCertificate(key.get()));
-        MemoryKey signingKey(key.get());
+        const auto signingKey = sidrel::EvpSigningKey::sharing(key.get());
         const std::string signedPdf = sidrel::pdf::PdfSigner(certificate, signingKey).sign(input, *parameters.PAdES);
 
         std::filesystem::path png = positional[1];
