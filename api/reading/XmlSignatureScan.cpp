@@ -1,5 +1,6 @@
 #include "reading/XmlSignatureScan.h"
 
+#include "base/AsciiText.h"
 #include "base/DistinguishedName.h"
 #include "base/Error.h"
 #include "reading/Deserialize.h"
@@ -102,8 +103,8 @@ bool isCandidate(const xmlChar* localName)
     if (!localName)
         return false;
     const std::string_view name(libxml::chars(localName));
-    return xmlnodes::equalsIgnoringAsciiCase(name, "Signature") ||
-           xmlnodes::equalsIgnoringAsciiCase(name, "DaneAutoryzujace");
+    return ascii::equalsIgnoreCase(name, "Signature") ||
+           ascii::equalsIgnoreCase(name, "DaneAutoryzujace");
 }
 
 [[noreturn]] void throwParseError(const libxml::ErrorCapture& errors)

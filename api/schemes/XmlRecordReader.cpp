@@ -2,6 +2,7 @@
 
 #include "schemes/RecordClass.h"
 #include "xml/XmlErrorCapture.h"
+#include "xml/XmlNodes.h"
 
 #include <algorithm>
 #include <climits>
@@ -11,11 +12,6 @@ namespace sidrel::schemes {
 namespace {
 
 constexpr const char* kXsiNamespace = "http://www.w3.org/2001/XMLSchema-instance";
-
-std::string_view nameOf(const xmlNode* node)
-{
-    return node->name ? std::string_view(libxml::chars(node->name)) : std::string_view();
-}
 
 // Puts the reader on `node` while it lives.
 class Cursor {
@@ -64,9 +60,9 @@ void XmlRecordReader::readDocument(std::string_view rootName, Record& target)
         if (!root)
             throw XmlFormatError("Root element is missing.", 1, 1);
         current_ = root;
-        if (nameOf(root) != rootName || !inNamespace(root)) {
-            const char* uri = root->ns && root->ns->href ? libxml::chars(root->ns->href) : "";
-            throw Error("<" + std::string(nameOf(root)) + " xmlns='" + uri + "'> was not expected.");
+        if (xmlnodes::localName(*root) != rootName || !inNamespace(root)) {
+            throw Error("<" + std::string(xmlnodes::localName(*root)) + " xmlns='" +
+                        std::string(xmlnodes::namespaceUri(*root)) + "'> was not expected.");
         }
         readMembers(target);
     } catch (const XmlFormatError& e) {
@@ -79,8 +75,7 @@ void XmlRecordReader::readDocument(std::string_view rootName, Record& target)
 
 bool XmlRecordReader::inNamespace(const xmlNode* node) const
 {
-    const xmlNs* ns = node->ns;
-    return ns && ns->href ? namespace_ == libxml::chars(ns->href) : namespace_.empty();
+    return xmlnodes::namespaceUri(*node) == namespace_;
 }
 
 std::pair<int, int> XmlRecordReader::positionOf(const xmlNode* node) const
@@ -102,7 +97,7 @@ std::pair<int, int> XmlRecordReader::positionOf(const xmlNode* node) const
     std::string tag = "<";
     if (node->ns && node->ns->prefix)
         tag.append(libxml::chars(node->ns->prefix)).append(":");
-    tag.append(nameOf(node));
+    tag.append(xmlnodes::localName(*node));
     const std::size_t at = text_.substr(lineStart, lineEnd - lineStart).find(tag);
     return {static_cast<int>(line), at == std::string_view::npos ? 1 : static_cast<int>(at + 1)};
 }
@@ -114,7 +109,7 @@ void XmlRecordReader::failValue(const std::string& message) const
 
 std::string_view XmlRecordReader::localName() const
 {
-    return nameOf(current_);
+    return xmlnodes::localName(*current_);
 }
 
 void XmlRecordReader::forEachChildElement(const std::function<void(std::string_view localName)>& onChild)
@@ -123,7 +118,7 @@ void XmlRecordReader::forEachChildElement(const std::function<void(std::string_v
         if (child->type != XML_ELEMENT_NODE || !inNamespace(child))
             continue;
         Cursor at(current_, child);
-        onChild(nameOf(child));
+        onChild(xmlnodes::localName(*child));
     }
 }
 
@@ -151,7 +146,7 @@ std::string XmlRecordReader::readText()
                 text += libxml::chars(child->content);
             break;
         case XML_ELEMENT_NODE:
-            failValue("The element " + std::string(nameOf(child)) + " is not expected inside a simple value.");
+            failValue("The element " + std::string(xmlnodes::localName(*child)) + " is not expected inside a simple value.");
         case XML_ENTITY_REF_NODE:
             failValue("Entity references are not supported.");
         default:

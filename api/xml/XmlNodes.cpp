@@ -4,17 +4,6 @@
 
 namespace sidrel::xmlnodes {
 
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) noexcept
-{
-    if (a.size() != b.size())
-        return false;
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    return true;
-}
-
 const xmlNode* firstChild(const xmlNode& parent, std::string_view name, std::string_view namespaceUri_) noexcept
 {
     for (const xmlNode* child = parent.children; child; child = child->next)

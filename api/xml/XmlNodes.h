@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/AsciiText.h"
 #include "xml/LibXml.h"
 
 #include <string>
@@ -29,13 +30,10 @@ inline bool hasName(const xmlNode& element, std::string_view name, std::string_v
     return localName(element) == name && namespaceUri(element) == namespaceUri_;
 }
 
-// Equal ignoring the letter case of ASCII letters.
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) noexcept;
-
 // The local name equals `name` ignoring the letter case of ASCII letters.
 inline bool localNameEqualsIgnoringCase(const xmlNode& element, std::string_view name) noexcept
 {
-    return equalsIgnoringAsciiCase(localName(element), name);
+    return ascii::equalsIgnoreCase(localName(element), name);
 }
 
 // Calls `visit` with each child element, in document order.
