@@ -14,6 +14,21 @@ constexpr bool isBlank(char c) noexcept
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
+// The blanks plus vertical tab and form feed.
+constexpr bool isWhiteSpace(char c) noexcept
+{
+    return isBlank(c) || c == '\v' || c == '\f';
+}
+
+// True for an empty text too.
+constexpr bool isAllWhiteSpace(std::string_view text) noexcept
+{
+    for (const char c : text)
+        if (!isWhiteSpace(c))
+            return false;
+    return true;
+}
+
 constexpr bool isDigit(char c) noexcept
 {
     return c >= '0' && c <= '9';

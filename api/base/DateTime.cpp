@@ -191,6 +191,14 @@ DateTime DateTime::toUniversalTime() const
     return DateTime(clampTicks(ticks_ - offset * kTicksPerSecond), DateTimeKind::Utc, Unchecked{});
 }
 
+std::optional<DateTime> DateTime::localFromOffset(const DateTime& written, int offsetMinutes)
+{
+    const std::int64_t utcTicks = written.ticks() - std::int64_t{offsetMinutes} * 60 * kTicksPerSecond;
+    if (utcTicks < kMinTicks || utcTicks > kMaxTicks)
+        return std::nullopt;
+    return DateTime(utcTicks, DateTimeKind::Utc).toLocalTime();
+}
+
 DateTime DateTime::toLocalTime() const
 {
     if (kind_ == DateTimeKind::Local)

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <compare>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace sidrel {
@@ -69,6 +70,9 @@ public:
     // offset. Results beyond the range are clamped to it.
     DateTime toUniversalTime() const;
     DateTime toLocalTime() const;
+    // The instant of `written`, a wall-clock time given with its offset from
+    // UTC in minutes, as local time; nothing when it leaves the range.
+    static std::optional<DateTime> localFromOffset(const DateTime& written, int offsetMinutes);
 
     // Midnight of the same day, same kind.
     DateTime date() const noexcept;

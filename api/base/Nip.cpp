@@ -10,14 +10,14 @@ namespace {
 // Hyphens and any white space may separate the digit groups.
 bool isSeparator(char c) noexcept
 {
-    return c == '-' || ascii::isBlank(c) || c == '\v' || c == '\f';
+    return c == '-' || ascii::isWhiteSpace(c);
 }
 
 }  // namespace
 
 NIP::NIP(std::string_view text)
 {
-    while (!text.empty() && isSeparator(text.front()) && text.front() != '-')
+    while (!text.empty() && ascii::isWhiteSpace(text.front()))
         text.remove_prefix(1);
     if (text.size() >= 2 && (text[0] == 'P' || text[0] == 'p') && (text[1] == 'L' || text[1] == 'l')) {
         countryCode_ = "PL";

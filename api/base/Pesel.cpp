@@ -10,7 +10,7 @@ namespace {
 // Hyphens and any white space may separate the digit groups.
 bool isSeparator(char c) noexcept
 {
-    return c == '-' || ascii::isBlank(c) || c == '\v' || c == '\f';
+    return c == '-' || ascii::isWhiteSpace(c);
 }
 
 int digitAt(std::string_view digits, std::size_t index) noexcept

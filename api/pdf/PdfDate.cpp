@@ -63,10 +63,7 @@ std::optional<DateTime> parsePdfDate(std::string_view text)
     const DateTime written(year, month, day, hour, minute, second);
     if (!offsetMinutes)
         return written;
-    const std::int64_t utcTicks = written.ticks() - std::int64_t{*offsetMinutes} * 60 * DateTime::kTicksPerSecond;
-    if (utcTicks < DateTime::kMinTicks || utcTicks > DateTime::kMaxTicks)
-        return std::nullopt;
-    return DateTime(utcTicks, DateTimeKind::Utc).toLocalTime();
+    return DateTime::localFromOffset(written, *offsetMinutes);
 }
 
 }  // namespace sidrel::pdf

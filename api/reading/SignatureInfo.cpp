@@ -1,5 +1,6 @@
 #include "reading/SignatureInfo.h"
 
+#include "base/AsciiText.h"
 #include "base/Culture.h"
 #include "base/DistinguishedName.h"
 #include "base/Error.h"
@@ -44,14 +45,6 @@ bool isSerialPiece(std::string_view piece)
             return false;
     for (std::size_t i = 6; i < piece.size(); ++i)
         if (!((piece[i] >= 'A' && piece[i] <= 'Z') || (piece[i] >= '0' && piece[i] <= '9')))
-            return false;
-    return true;
-}
-
-bool isBlank(std::string_view text)
-{
-    for (const char c : text)
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\v' && c != '\f')
             return false;
     return true;
 }
@@ -102,7 +95,7 @@ std::span<const PropertyDescriptor> SignatureInfo::Properties() noexcept
 std::vector<SubjectId> SignatureInfo::DecodeSerialNumber(const std::optional<std::string>& serialNumber)
 {
     std::vector<sidrel::SubjectId> identifiers;
-    if (!serialNumber || isBlank(*serialNumber))
+    if (!serialNumber || ascii::isAllWhiteSpace(*serialNumber))
         return identifiers;
     std::string_view rest = *serialNumber;
     for (;;) {

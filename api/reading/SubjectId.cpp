@@ -1,5 +1,6 @@
 #include "reading/SubjectId.h"
 
+#include "base/AsciiText.h"
 #include "base/Nip.h"
 #include "base/Pesel.h"
 
@@ -12,18 +13,10 @@ constexpr PropertyDescriptor kProperties[] = {
     {"Id", "Identyfikator"},
 };
 
-bool isBlank(std::string_view text)
-{
-    for (const char c : text)
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\v' && c != '\f')
-            return false;
-    return true;
-}
-
 }  // namespace
 
 SubjectId::SubjectId(SubjectIdType type, std::optional<std::string> countryCode, std::string id)
-    : type_(type), countryCode_(countryCode && !isBlank(*countryCode) ? std::move(countryCode) : std::nullopt),
+    : type_(type), countryCode_(countryCode && !ascii::isAllWhiteSpace(*countryCode) ? std::move(countryCode) : std::nullopt),
       id_(std::move(id))
 {
 }
@@ -39,7 +32,7 @@ SubjectId::SubjectId(std::string id) : type_(SubjectIdType::Brak), id_(std::move
     if (nip.Valid()) {
         type_ = SubjectIdType::NIP;
         const auto& country = nip.CountryCode();
-        countryCode_ = country && !isBlank(*country) ? country : std::nullopt;
+        countryCode_ = country && !ascii::isAllWhiteSpace(*country) ? country : std::nullopt;
     }
 }
 

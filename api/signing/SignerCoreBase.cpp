@@ -1,5 +1,6 @@
 #include "signing/SignerCoreBase.h"
 
+#include "base/AsciiText.h"
 #include "base/EnumTable.h"
 #include "base/Error.h"
 #include "base/PathExtension.h"
@@ -19,14 +20,6 @@ std::string lastComponent(std::string_view name)
 {
     const auto separator = name.find_last_of("/\\");
     return std::string(separator == std::string_view::npos ? name : name.substr(separator + 1));
-}
-
-bool isBlank(std::string_view text)
-{
-    for (const char c : text)
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\v' && c != '\f')
-            return false;
-    return true;
 }
 
 // A file the input can be read from: it exists and is no folder, device
@@ -83,7 +76,7 @@ SignerCoreBase::SignerCoreBase(Parameters& parameters, std::optional<std::string
         throw ArgumentNullError("fileNameSigned");
 
     const std::string inputName(*fileNameToSign);
-    if (isBlank(inputName))
+    if (ascii::isAllWhiteSpace(inputName))
         throw ArgumentError("Nazwa pliku do podpisania musi zostać podana!");
     if (!regularFileExists(inputName))
         throw FileNotFoundError("Plik do podpisania " + inputName + " nie istnieje!");

@@ -89,10 +89,7 @@ std::optional<DateTime> parseDateTime(std::string_view text)
     const DateTime written(date.year, date.month, date.day, hour, minute, second, fractionTicks);
     if (!offsetMinutes)
         return written;
-    const std::int64_t utcTicks = written.ticks() - std::int64_t{*offsetMinutes} * 60 * DateTime::kTicksPerSecond;
-    if (utcTicks < DateTime::kMinTicks || utcTicks > DateTime::kMaxTicks)
-        return std::nullopt;
-    return DateTime(utcTicks, DateTimeKind::Utc).toLocalTime();
+    return DateTime::localFromOffset(written, *offsetMinutes);
 }
 
 std::optional<DateTime> parseDate(std::string_view text)
