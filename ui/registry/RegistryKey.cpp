@@ -177,26 +177,15 @@ RegistryKey RegistryKey::CreateSubKey(std::string_view path) const
 
 void RegistryKey::DeleteSubKey(std::string_view path, bool throwOnMissing) const
 {
-    requireWritable();
-    const auto parts = components(path);
-    if (parts.empty())
-        throw RegistryError("A registry key cannot delete itself.");
-    sqlite3* db = hive_->connection();
-    Transaction transaction(db, Transaction::Mode::Write);
-    requireExists(db, id_, name_);
-    const auto id = findPath(db, id_, parts);
-    if (!id) {
-        if (throwOnMissing)
-            throw RegistryError("The registry key " + joined(name_, parts) + " does not exist.");
-        return;
-    }
-    if (hasSubKeys(db, *id))
-        throw RegistryError("The registry key " + joined(name_, parts) + " has subkeys and cannot be deleted.");
-    Statement(db, "DELETE FROM keys WHERE id = ?1").bind(1, *id).run();
-    transaction.commit();
+    deleteSubKey(path, throwOnMissing, false);
 }
 
 void RegistryKey::DeleteSubKeyTree(std::string_view path, bool throwOnMissing) const
+{
+    deleteSubKey(path, throwOnMissing, true);
+}
+
+void RegistryKey::deleteSubKey(std::string_view path, bool throwOnMissing, bool withSubKeys) const
 {
     requireWritable();
     const auto parts = components(path);
@@ -211,6 +200,9 @@ void RegistryKey::DeleteSubKeyTree(std::string_view path, bool throwOnMissing) c
             throw RegistryError("The registry key " + joined(name_, parts) + " does not exist.");
         return;
     }
+    if (!withSubKeys && hasSubKeys(db, *id))
+        throw RegistryError("The registry key " + joined(name_, parts) + " has subkeys and cannot be deleted.");
+    // Subkeys and values go with their key (foreign keys cascade).
     Statement(db, "DELETE FROM keys WHERE id = ?1").bind(1, *id).run();
     transaction.commit();
 }

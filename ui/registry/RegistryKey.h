@@ -59,6 +59,7 @@ public:
                               const std::function<RegistryValue(const std::optional<RegistryValue>&)>& update) const;
 
 private:
+    void deleteSubKey(std::string_view path, bool throwOnMissing, bool withSubKeys) const;
     void requireWritable() const;
 
     std::shared_ptr<RegistryHive> hive_;
