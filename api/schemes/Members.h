@@ -7,6 +7,7 @@
 #include "schemes/XmlRecordWriter.h"
 #include "schemes/XmlValueForms.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -394,14 +395,15 @@ private:
     std::vector<ClassOf> alternatives_;
 };
 
-// A list of records: either one element per entry with no wrapper
-// (`itemName` empty; an absent or empty list writes nothing and every
-// element adds an entry), or one wrapper element holding an `itemName`
-// element per entry.
-template <class Owner, class T>
-class RecordListMember : public MemberDescriptor {
+// What the two list kinds share: a list is either one element per entry
+// with no wrapper (`itemName` empty; an absent or empty list writes nothing
+// and every element adds an entry), or one wrapper element holding an
+// `itemName` element per entry. Entry supplies how one entry is read and
+// written.
+template <class Owner, class T, class Entry>
+class ListMember : public MemberDescriptor {
 public:
-    RecordListMember(std::string name, std::optional<std::vector<T>> Owner::*member, std::string itemName = {})
+    ListMember(std::string name, std::optional<std::vector<T>> Owner::*member, std::string itemName = {})
         : MemberDescriptor(std::move(name)), member_(member), itemName_(std::move(itemName))
     {
     }
@@ -415,12 +417,8 @@ public:
             return;
         if (!itemName_.empty())
             out.startElement(name());
-        for (const T& entry : *list) {
-            out.startElement(itemName_.empty() ? name() : itemName_);
-            for (const auto& member : T::describe().members())
-                member->write(entry, out);
-            out.endElement();
-        }
+        for (const T& entry : *list)
+            Entry::write(out, itemName_.empty() ? name() : itemName_, entry);
         if (!itemName_.empty())
             out.endElement();
     }
@@ -431,13 +429,13 @@ public:
         if (itemName_.empty()) {
             if (!list)
                 list.emplace();
-            list->push_back(readEntry(in));
+            list->push_back(Entry::read(in));
             return;
         }
         std::vector<T> entries;
         in.forEachChildElement([&](std::string_view localName) {
             if (localName == itemName_)
-                entries.push_back(readEntry(in));
+                entries.push_back(Entry::read(in));
             else
                 in.skipElement();
         });
@@ -452,113 +450,52 @@ public:
             return false;
         if (!x)
             return true;
-        if (x->size() != y->size())
-            return false;
-        for (std::size_t i = 0; i < x->size(); ++i)
-            if (!equalRecords(&(*x)[i], &(*y)[i]))
-                return false;
-        return true;
+        return std::equal(x->begin(), x->end(), y->begin(), y->end(), Entry::same);
     }
 
-    bool isRecord() const override { return true; }
     bool isList() const override { return true; }
     std::size_t count(const Record& owner) const override
     {
         const auto& list = as<Owner>(owner).*member_;
         return list ? list->size() : 0;
     }
-    Record* child(Record& owner, std::size_t index) const override
-    {
-        auto& list = as<Owner>(owner).*member_;
-        return list && index < list->size() ? &(*list)[index] : nullptr;
-    }
-    std::vector<const RecordClass*> childClasses() const override { return {&T::describe()}; }
+
+protected:
+    std::vector<T>& entries(Record& owner) const { return *(as<Owner>(owner).*member_); }
+    const std::vector<T>& entries(const Record& owner) const { return *(as<Owner>(owner).*member_); }
 
 private:
-    static T readEntry(XmlRecordReader& in)
+    std::optional<std::vector<T>> Owner::*member_;
+    std::string itemName_;
+};
+
+// A record as a list entry.
+template <class T>
+struct RecordEntry {
+    static void write(XmlRecordWriter& out, const std::string& name, const T& entry)
+    {
+        out.startElement(name);
+        for (const auto& member : T::describe().members())
+            member->write(entry, out);
+        out.endElement();
+    }
+    static T read(XmlRecordReader& in)
     {
         T entry;
         in.readMembers(entry);
         return entry;
     }
-
-    std::optional<std::vector<T>> Owner::*member_;
-    std::string itemName_;
+    static bool same(const T& a, const T& b) { return equalRecords(&a, &b); }
 };
 
-// A list of integers: either one element per entry with no wrapper
-// (`itemName` empty), or one wrapper element holding an `itemName` element
-// per entry.
-template <class Owner, class Int>
-class IntegerListMember : public MemberDescriptor {
-public:
-    IntegerListMember(std::string name, std::optional<std::vector<Int>> Owner::*member, std::string itemName)
-        : MemberDescriptor(std::move(name)), member_(member), itemName_(std::move(itemName))
+// An integer as a list entry.
+template <class Int>
+struct IntegerEntry {
+    static void write(XmlRecordWriter& out, const std::string& name, Int value)
     {
+        out.plainValueElement(name, std::to_string(+value));
     }
-
-    bool repeatable() const override { return itemName_.empty(); }
-
-    void write(const Record& owner, XmlRecordWriter& out) const override
-    {
-        const auto& list = as<Owner>(owner).*member_;
-        if (!list)
-            return;
-        if (itemName_.empty()) {
-            for (Int value : *list)
-                out.plainValueElement(name(), std::to_string(+value));
-            return;
-        }
-        out.startElement(name());
-        for (Int value : *list)
-            out.plainValueElement(itemName_, std::to_string(+value));
-        out.endElement();
-    }
-
-    void read(Record& owner, XmlRecordReader& in) const override
-    {
-        auto& list = as<Owner>(owner).*member_;
-        if (itemName_.empty()) {
-            if (!list)
-                list.emplace();
-            list->push_back(readValue(in));
-            return;
-        }
-        std::vector<Int> values;
-        in.forEachChildElement([&](std::string_view localName) {
-            if (localName == itemName_)
-                values.push_back(readValue(in));
-            else
-                in.skipElement();
-        });
-        list = std::move(values);
-    }
-
-    bool equal(const Record& a, const Record& b) const override
-    {
-        return as<Owner>(a).*member_ == as<Owner>(b).*member_;
-    }
-
-    bool isList() const override { return true; }
-    std::optional<PathValueType> valueType() const override { return PathValueType::Integer; }
-    std::size_t count(const Record& owner) const override
-    {
-        const auto& list = as<Owner>(owner).*member_;
-        return list ? list->size() : 0;
-    }
-    std::int32_t getInteger(const Record& owner, std::size_t index) const override
-    {
-        return static_cast<std::int32_t>((*(as<Owner>(owner).*member_))[index]);
-    }
-    void setInteger(Record& owner, std::size_t index, std::int32_t value) const override
-    {
-        if (value < std::numeric_limits<Int>::min() || value > std::numeric_limits<Int>::max())
-            throw ArgumentError("The value " + std::to_string(value) + " does not fit " + name() + ".");
-        (*(as<Owner>(owner).*member_))[index] = static_cast<Int>(value);
-    }
-
-private:
-    Int readValue(XmlRecordReader& in) const
+    static Int read(XmlRecordReader& in)
     {
         const std::string text = in.readText();
         const auto value = parseXmlInteger<Int>(text);
@@ -566,9 +503,40 @@ private:
             in.failValue("The string '" + text + "' is not a valid " + IntegerForm<Int>::typeName() + " value.");
         return *value;
     }
+    static bool same(Int a, Int b) { return a == b; }
+};
 
-    std::optional<std::vector<Int>> Owner::*member_;
-    std::string itemName_;
+// A list of records; property paths reach each entry's members.
+template <class Owner, class T>
+class RecordListMember : public ListMember<Owner, T, RecordEntry<T>> {
+public:
+    using ListMember<Owner, T, RecordEntry<T>>::ListMember;
+
+    bool isRecord() const override { return true; }
+    Record* child(Record& owner, std::size_t index) const override
+    {
+        return index < this->count(owner) ? &this->entries(owner)[index] : nullptr;
+    }
+    std::vector<const RecordClass*> childClasses() const override { return {&T::describe()}; }
+};
+
+// A list of integers; property paths reach each entry as an integer.
+template <class Owner, class Int>
+class IntegerListMember : public ListMember<Owner, Int, IntegerEntry<Int>> {
+public:
+    using ListMember<Owner, Int, IntegerEntry<Int>>::ListMember;
+
+    std::optional<PathValueType> valueType() const override { return PathValueType::Integer; }
+    std::int32_t getInteger(const Record& owner, std::size_t index) const override
+    {
+        return static_cast<std::int32_t>(this->entries(owner)[index]);
+    }
+    void setInteger(Record& owner, std::size_t index, std::int32_t value) const override
+    {
+        if (value < std::numeric_limits<Int>::min() || value > std::numeric_limits<Int>::max())
+            throw ArgumentError("The value " + std::to_string(value) + " does not fit " + this->name() + ".");
+        this->entries(owner)[index] = static_cast<Int>(value);
+    }
 };
 
 }  // namespace members
