@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Visibility.h"
+#include "io/MemoryStream.h"
 #include "io/Stream.h"
 #include "reading/SignaturesInfo.h"
 #include "signing/ContentType.h"
@@ -30,33 +31,30 @@ public:
     // The whole copy, whatever the position; empty after Close.
     std::string_view Content() const noexcept { return content_; }
 
-    bool CanRead() const override { return open_; }
-    bool CanSeek() const override { return open_; }
+    // A read-only stream over the copy: writing is refused (NotSupportedError).
+    bool CanRead() const override { return view_.CanRead(); }
+    bool CanSeek() const override { return view_.CanSeek(); }
     bool CanWrite() const override { return false; }
-    std::int64_t Length() const override;
-    std::int64_t Position() const override;
-    void SetPosition(std::int64_t position) override;
-    void Flush() override;
-    std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override;
-    // Refused: NotSupportedError.
-    void SetLength(std::int64_t length) override;
-    std::size_t Read(std::span<char> buffer) override;
-    // Refused: NotSupportedError.
-    void Write(std::string_view bytes) override;
+    std::int64_t Length() const override { return view_.Length(); }
+    std::int64_t Position() const override { return view_.Position(); }
+    void SetPosition(std::int64_t position) override { view_.SetPosition(position); }
+    void Flush() override { view_.Flush(); }
+    std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override { return view_.Seek(offset, origin); }
+    void SetLength(std::int64_t length) override { view_.SetLength(length); }
+    std::size_t Read(std::span<char> buffer) override { return view_.Read(buffer); }
+    void Write(std::string_view bytes) override { view_.Write(bytes); }
     // Releases the copy; the list stays.
     void Close() override;
 
     static constexpr std::string_view kScanFailureMessage = "Podczas analizowania podpisywanej treści napotkano problem!";
 
 private:
-    void requireOpen() const;
     void scan();
 
     std::string content_;
+    ReadOnlyMemoryStream view_;
     sidrel::ContentType contentType_;
     SignaturesInfo signatures_;
-    std::int64_t position_ = 0;
-    bool open_ = true;
 };
 
 }  // namespace sidrel
