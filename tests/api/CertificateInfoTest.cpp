@@ -22,15 +22,9 @@ using enum CertificateFlags;
 const auto kNow = std::chrono::sys_days(std::chrono::year(2030) / 6 / 15) + std::chrono::hours(12);
 const DateTime kNowUtc(2030, 6, 15, 12, 0, 0, DateTimeKind::Utc);
 
-const test::TestCa& testCa()
-{
-    static const test::TestCa ca;
-    return ca;
-}
-
 sidrel::Certificate issue(const CertificateRequest& request)
 {
-    return sidrel::Certificate::fromDer(testCa().issue(request).certificateDer());
+    return sidrel::Certificate::fromDer(test::sharedTestCa().issue(request).certificateDer());
 }
 
 CertificateRequest validFor(seconds fromNow, seconds toNow)

@@ -17,19 +17,12 @@ namespace sidrel {
 namespace {
 
 using test::CertificateRequest;
-using test::TestCa;
-
-const TestCa& testCa()
-{
-    static const TestCa ca;
-    return ca;
-}
 
 // The certificate as another party would read it: from its DER, so that the
 // order of the attributes is the encoded one.
 Certificate issue(const CertificateRequest& request)
 {
-    return Certificate::fromDer(testCa().issue(request).certificateDer());
+    return Certificate::fromDer(test::sharedTestCa().issue(request).certificateDer());
 }
 
 CertificateRequest withSubject(std::vector<std::pair<std::string, std::string>> subject)
@@ -183,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CertificateTest, ThumbprintMatchesTheOpenSslCommand)
 {
-    const test::TestCertificate issued = testCa().issue(withSubject({{"CN", "thumbprint"}}));
+    const test::TestCertificate issued = test::sharedTestCa().issue(withSubject({{"CN", "thumbprint"}}));
     const test::TempDir folder;
     const auto file = folder.write("certificate.pem", issued.certificatePem());
     std::string output =
@@ -199,7 +192,7 @@ TEST(CertificateTest, ThumbprintMatchesTheOpenSslCommand)
 
 TEST(CertificateTest, ReadsDerAndPemAndComparesByDer)
 {
-    const test::TestCertificate issued = testCa().issue(withSubject({{"CN", "forms"}}));
+    const test::TestCertificate issued = test::sharedTestCa().issue(withSubject({{"CN", "forms"}}));
     const Certificate fromDer = Certificate::fromDer(issued.certificateDer());
     const Certificate fromPem = Certificate::fromPem(issued.certificatePem());
     const Certificate shared(issued.x509());
@@ -221,7 +214,7 @@ TEST(CertificateTest, ReadsDerAndPemAndComparesByDer)
 
 TEST(CertificateTest, RefusesWhatIsNoCertificate)
 {
-    const std::string der = testCa().issue(withSubject({{"CN", "bad"}})).certificateDer();
+    const std::string der = test::sharedTestCa().issue(withSubject({{"CN", "bad"}})).certificateDer();
     EXPECT_THROW(Certificate::fromDer(""), CryptoError);
     EXPECT_THROW(Certificate::fromDer("garbage"), CryptoError);
     EXPECT_THROW(Certificate::fromDer(der.substr(0, der.size() - 1)), CryptoError);

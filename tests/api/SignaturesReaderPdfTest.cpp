@@ -19,36 +19,14 @@ namespace {
 
 using test::TestPdf;
 
-const test::TestCa& testCa()
-{
-    static const test::TestCa ca;
-    return ca;
-}
-
-const test::TestCertificate& issue(std::vector<std::pair<std::string, std::string>> subject)
-{
-    static std::map<std::string, test::TestCertificate> issued;
-    std::string key;
-    for (const auto& [type, value] : subject)
-        key += type + "=" + value + ";";
-    auto it = issued.find(key);
-    if (it == issued.end()) {
-        test::CertificateRequest request;
-        request.keyType = test::KeyType::Ec;
-        request.subject = std::move(subject);
-        it = issued.emplace(key, testCa().issue(request)).first;
-    }
-    return it->second;
-}
-
 const test::TestCertificate& janKowalski()
 {
-    return issue({{"C", "PL"}, {"CN", "Jan Kowalski"}, {"serialNumber", "PNOPL-12345678901"}});
+    return test::sharedCertificate({{"C", "PL"}, {"CN", "Jan Kowalski"}, {"serialNumber", "PNOPL-12345678901"}});
 }
 
 const test::TestCertificate& annaNowak()
 {
-    return issue({{"C", "PL"}, {"CN", "Anna Nowak"}, {"serialNumber", "TINPL-5260250274"}});
+    return test::sharedCertificate({{"C", "PL"}, {"CN", "Anna Nowak"}, {"serialNumber", "TINPL-5260250274"}});
 }
 
 const std::string& blankPdf()
@@ -61,7 +39,7 @@ TestPdf::Signature pades(const test::TestCertificate& signer)
 {
     TestPdf::Signature signature;
     signature.signer = &signer;
-    signature.extraCertificates = {&testCa().certificate()};
+    signature.extraCertificates = {&test::sharedTestCa().certificate()};
     return signature;
 }
 
@@ -161,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
         PdfCase{"X509RsaSha1ReadsTheCertArray",
                 [] {
                     TestPdf::Signature signature = withSubFilter(pades(janKowalski()), "adbe.x509.rsa_sha1");
-                    signature.cert = "[" + test::pdfHexString(testCa().certificate().certificateDer()) + " " +
+                    signature.cert = "[" + test::pdfHexString(test::sharedTestCa().certificate().certificateDer()) + " " +
                                      test::pdfHexString(annaNowak().certificateDer()) + "]";
                     return signedPdf({signature});
                 },
@@ -410,7 +388,7 @@ TEST(PdfScanTest, PadesListsTheSignerCertificateOnly)
     ASSERT_EQ(reader.Signatures()[0].Certificates().size(), 1u);
     EXPECT_EQ(reader.Signatures()[0].Certificates()[0].Der(), janKowalski().certificateDer());
     EXPECT_TRUE(reader.Signatures().Contains(Certificate::fromDer(janKowalski().certificateDer())));
-    EXPECT_FALSE(reader.Signatures().Contains(Certificate::fromDer(testCa().certificate().certificateDer())));
+    EXPECT_FALSE(reader.Signatures().Contains(Certificate::fromDer(test::sharedTestCa().certificate().certificateDer())));
 }
 
 TEST(PdfScanTest, WarningsOfADamagedFileAreNotShown)

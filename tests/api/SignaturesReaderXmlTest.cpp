@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
 #include <ostream>
 
 namespace sidrel {
@@ -19,38 +18,16 @@ namespace {
 
 using test::XadesTemplate;
 
-const test::TestCa& testCa()
-{
-    static const test::TestCa ca;
-    return ca;
-}
-
-const test::TestCertificate& certificateWith(std::vector<std::pair<std::string, std::string>> subject)
-{
-    static std::map<std::string, test::TestCertificate> issued;
-    std::string key;
-    for (const auto& [type, value] : subject)
-        key += type + "=" + value + ";";
-    auto it = issued.find(key);
-    if (it == issued.end()) {
-        test::CertificateRequest request;
-        request.keyType = test::KeyType::Ec;
-        request.subject = std::move(subject);
-        it = issued.emplace(key, testCa().issue(request)).first;
-    }
-    return it->second;
-}
-
 // A qualified signer: PESEL in the ETSI serial-number form.
 const test::TestCertificate& janKowalski()
 {
-    return certificateWith({{"C", "PL"}, {"CN", "Jan Kowalski"}, {"serialNumber", "PNOPL-12345678901"}});
+    return test::sharedCertificate({{"C", "PL"}, {"CN", "Jan Kowalski"}, {"serialNumber", "PNOPL-12345678901"}});
 }
 
 // The Trusted Profile service's own certificate.
 const test::TestCertificate& serviceCertificate()
 {
-    return certificateWith({{"C", "PL"}, {"O", "Ministerstwo Cyfryzacji"}, {"CN", "Profil Zaufany"}});
+    return test::sharedCertificate({{"C", "PL"}, {"O", "Ministerstwo Cyfryzacji"}, {"CN", "Profil Zaufany"}});
 }
 
 XadesTemplate qualified(const test::TestCertificate& signer = janKowalski())
@@ -247,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {{SignType::PodpisKwalifikowany, "Jan Kowalski", "PESEL", "PL:12345678901", true, 2}}},
         ScanCase{"SerialNumberWinsOverOrganizationIdentifier",
                  [] {
-                     return document(qualified(certificateWith({{"CN", "Jan Firma"},
+                     return document(qualified(test::sharedCertificate({{"CN", "Jan Firma"},
                                                                 {"serialNumber", "TINPL-5260250274"},
                                                                 {"organizationIdentifier", "44051401458"}}))
                                          .toXml());
@@ -256,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"OrganizationIdentifierWithAValidNip",
                  [] {
                      return document(
-                         qualified(certificateWith({{"CN", "Firma"}, {"organizationIdentifier", "5260250274"}})).toXml());
+                         qualified(test::sharedCertificate({{"CN", "Firma"}, {"organizationIdentifier", "5260250274"}})).toXml());
                  },
                  {{SignType::PodpisKwalifikowany, "Firma", "NIP", "PL:5260250274", true, 1}}},
         ScanCase{"AuthorizingData", [] { return document(authorizingData()); }, {kAuthorizingData}},

@@ -3,6 +3,7 @@
 #include <openssl/pem.h>
 #include <openssl/rand.h>
 
+#include <map>
 #include <stdexcept>
 
 namespace sidrel::test {
@@ -165,6 +166,25 @@ TestCertificate TestCa::selfSigned(const CertificateRequest& request)
     auto key = generateKey(request.keyType);
     auto certificate = build(request, key.get(), nullptr, key.get());
     return TestCertificate(std::move(certificate), std::move(key));
+}
+
+const TestCa& sharedTestCa()
+{
+    static const TestCa ca;
+    return ca;
+}
+
+const TestCertificate& sharedCertificate(const std::vector<std::pair<std::string, std::string>>& subject)
+{
+    static std::map<std::vector<std::pair<std::string, std::string>>, TestCertificate> issued;
+    auto it = issued.find(subject);
+    if (it == issued.end()) {
+        CertificateRequest request;
+        request.keyType = KeyType::Ec;
+        request.subject = subject;
+        it = issued.emplace(subject, sharedTestCa().issue(request)).first;
+    }
+    return it->second;
 }
 
 }  // namespace sidrel::test

@@ -78,4 +78,11 @@ private:
 
 ossl::UniquePtr<EVP_PKEY> generateKey(KeyType type);
 
+// One test CA for the whole test process.
+const TestCa& sharedTestCa();
+
+// A certificate of the shared CA with an EC key for this subject, issued
+// once per process and kept, since making keys costs time.
+const TestCertificate& sharedCertificate(const std::vector<std::pair<std::string, std::string>>& subject);
+
 }  // namespace sidrel::test
