@@ -3,6 +3,7 @@
 // stub. Prints the time per round, the ratio to the same six requests made
 // with bare libcurl, and whether open descriptors or resident memory grew.
 #include "net/CurlHandles.h"
+#include "support/LocalServerPki.h"
 #include "support/MemoryDownloadSink.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
@@ -88,17 +89,11 @@ int main(int argc, char** argv)
 {
     // 200 rounds unless the command line asks for another number.
     const int kRounds = argc > 1 ? std::max(4, std::atoi(argv[1])) : 200;
-    const test::TestCa ca;
-    test::CertificateRequest request;
-    request.subject = {{"C", "PL"}, {"CN", "127.0.0.1"}};
-    request.keyType = test::KeyType::Ec;
-    request.keyUsage = "critical,digitalSignature";
-    request.ipAddresses = {"127.0.0.1"};
-    const test::TestCertificate certificate = ca.issue(request);
+    const test::LocalServerPki& pki = test::LocalServerPki::shared();
     const test::TempDir folder;
-    const std::string caFile = folder.write("ca.pem", ca.certificate().certificatePem()).string();
+    const std::string caFile = folder.write("ca.pem", pki.ca.certificate().certificatePem()).string();
     const test::ScopedEnvironment trust("SIDREL_CA_FILE", caFile);
-    Stub service(certificate);
+    Stub service(pki.server);
     const test::ScopedEnvironment host("SIDREL_TP_SERVICE_HOST", service.origin());
     const std::string document = "<?xml version=\"1.0\"?><Faktura>" + std::string(32 * 1024, 'x') + "</Faktura>";
 

@@ -1,6 +1,7 @@
 #include "base/Error.h"
 #include "net/HttpClient.h"
 #include "support/HttpsTestServer.h"
+#include "support/LocalServerPki.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 #include "support/TestPki.h"
@@ -8,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <regex>
 
 namespace sidrel {
@@ -21,33 +23,18 @@ using namespace std::chrono_literals;
 struct Pki {
     test::TestCa ca{"Sidrel Test CA"};
     test::TestCa stranger{"Unknown CA"};
-    test::TestCertificate good = issue(ca, {"localhost"}, {"127.0.0.1"});
-    test::TestCertificate wrongName = issue(ca, {"inny.example"}, {});
-    test::TestCertificate unknownCa = issue(stranger, {"localhost"}, {"127.0.0.1"});
-    test::TestCertificate both = issue(stranger, {"inny.example"}, {});
-    test::TestCertificate expired = issue(ca, {"localhost"}, {"127.0.0.1"}, -48h, -24h);
+    test::TestCertificate good = test::issueServerCertificate(ca, {"localhost"}, {"127.0.0.1"});
+    test::TestCertificate wrongName = test::issueServerCertificate(ca, {"inny.example"}, {});
+    test::TestCertificate unknownCa = test::issueServerCertificate(stranger, {"localhost"}, {"127.0.0.1"});
+    test::TestCertificate both = test::issueServerCertificate(stranger, {"inny.example"}, {});
+    test::TestCertificate expired = test::issueServerCertificate(ca, {"localhost"}, {"127.0.0.1"}, -48h, -24h);
 
-    static test::TestCertificate issue(const test::TestCa& issuer, std::vector<std::string> dnsNames,
-                                       std::vector<std::string> ipAddresses,
-                                       std::chrono::seconds notBefore = -24h, std::chrono::seconds notAfter = 24h)
-    {
-        test::CertificateRequest request;
-        request.subject = {{"C", "PL"}, {"O", "Sidrel Tests"}, {"CN", dnsNames.front() + " serwer"}};
-        request.keyType = test::KeyType::Ec;
-        request.keyUsage = "critical,digitalSignature";
-        request.extendedKeyUsage = "serverAuth";
-        request.dnsNames = std::move(dnsNames);
-        request.ipAddresses = std::move(ipAddresses);
-        request.notBefore = notBefore;
-        request.notAfter = notAfter;
-        return issuer.issue(request);
-    }
 };
 
 class HttpClientTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { pki_ = new Pki; }
-    static void TearDownTestSuite() { delete pki_; }
+    static void SetUpTestSuite() { pki_ = std::make_unique<Pki>(); }
+    static void TearDownTestSuite() { pki_.reset(); }
 
     HttpRequest get(const std::string& url) const
     {
@@ -71,12 +58,12 @@ protected:
         return {std::move(reply), std::move(body)};
     }
 
-    static Pki* pki_;
+    static std::unique_ptr<Pki> pki_;
     test::TempDir folder_;
     test::ScopedEnvironment trust_{"SIDREL_CA_FILE", folder_.write("ca.pem", pki_->ca.certificate().certificatePem())};
 };
 
-Pki* HttpClientTest::pki_ = nullptr;
+std::unique_ptr<Pki> HttpClientTest::pki_;
 
 ScriptedReply hello()
 {
@@ -102,7 +89,7 @@ class ServerCertificateTest : public HttpClientTest, public ::testing::WithParam
 TEST_P(ServerCertificateTest, RefusesWithTheFirstFaultThatApplies)
 {
     const CertificateCase& c = GetParam();
-    const test::TestCertificate& certificate = pki_->*c.certificate;
+    const test::TestCertificate& certificate = (*pki_).*c.certificate;
     test::HttpsTestServer server(certificate, [](const ReceivedRequest&) { return hello(); });
     const std::string url = server.origin(c.host) + "/";
     if (std::string(c.failure).empty()) {

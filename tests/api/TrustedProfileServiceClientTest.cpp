@@ -1,5 +1,6 @@
 #include "base/Error.h"
 #include "net/JsonReply.h"
+#include "support/LocalServerPki.h"
 #include "support/MemoryDownloadSink.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
@@ -24,24 +25,8 @@ const std::string kDocument = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Fa
 
 enum class Call { SendFile, ReceiveFile };
 
-struct Pki {
-    test::TestCa ca{"Sidrel Test CA"};
-    test::TestCertificate server = [this] {
-        test::CertificateRequest request;
-        request.subject = {{"C", "PL"}, {"CN", "127.0.0.1"}};
-        request.keyType = test::KeyType::Ec;
-        request.keyUsage = "critical,digitalSignature";
-        request.extendedKeyUsage = "serverAuth";
-        request.dnsNames = {"localhost"};
-        request.ipAddresses = {"127.0.0.1"};
-        return ca.issue(request);
-    }();
-};
-
 class ServiceClientTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { pki_ = new Pki; }
-    static void TearDownTestSuite() { delete pki_; }
 
     ServiceClient& client()
     {
@@ -128,17 +113,16 @@ protected:
         return match[1].str();
     }
 
-    static Pki* pki_;
+    const test::LocalServerPki& pki_ = test::LocalServerPki::shared();
     test::TempDir folder_;
-    test::ScopedEnvironment trust_{"SIDREL_CA_FILE", folder_.write("ca.pem", pki_->ca.certificate().certificatePem())};
-    Stub service_{pki_->server};
+    test::ScopedEnvironment trust_{"SIDREL_CA_FILE", folder_.write("ca.pem", pki_.ca.certificate().certificatePem())};
+    Stub service_{pki_.server};
     test::ScopedEnvironment host_{"SIDREL_TP_SERVICE_HOST", service_.origin()};
     test::MemoryDownloadSink output_;
     std::string attachmentName_ = "faktura 1.xml";
     std::unique_ptr<ServiceClient> client_;
 };
 
-Pki* ServiceClientTest::pki_ = nullptr;
 
 TEST_F(ServiceClientTest, StartsWithNoSessionAndTheDefaultSettings)
 {

@@ -2,6 +2,7 @@
 
 #include "base/Error.h"
 #include "io/MemoryStream.h"
+#include "support/LocalServerPki.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 #include "support/TrustedProfileServiceStub.h"
@@ -24,25 +25,6 @@ using test::ScriptedReply;
 using Stub = test::TrustedProfileServiceStub;
 
 const std::string kDocument = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Faktura>Zażółć</Faktura>\n";
-
-struct Pki {
-    test::TestCa ca{"Sidrel Test CA"};
-    test::TestCertificate server = [this] {
-        test::CertificateRequest request;
-        request.subject = {{"C", "PL"}, {"CN", "127.0.0.1"}};
-        request.keyType = test::KeyType::Ec;
-        request.keyUsage = "critical,digitalSignature";
-        request.extendedKeyUsage = "serverAuth";
-        request.ipAddresses = {"127.0.0.1"};
-        return ca.issue(request);
-    }();
-};
-
-const Pki& pki()
-{
-    static const Pki instance;
-    return instance;
-}
 
 enum class Form { File, Stream };
 
@@ -104,8 +86,8 @@ public:
 private:
     Form form_;
     test::TempDir folder_;
-    test::ScopedEnvironment trust_{"SIDREL_CA_FILE", folder_.write("ca.pem", pki().ca.certificate().certificatePem())};
-    Stub service_{pki().server};
+    test::ScopedEnvironment trust_{"SIDREL_CA_FILE", folder_.write("ca.pem", test::LocalServerPki::shared().ca.certificate().certificatePem())};
+    Stub service_{test::LocalServerPki::shared().server};
     test::ScopedEnvironment host_{"SIDREL_TP_SERVICE_HOST", service_.origin()};
     Parameters parameters_;
     fs::path outputPath_;
