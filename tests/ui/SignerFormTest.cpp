@@ -531,6 +531,19 @@ TEST_F(SignerFormTest, AnInputTheCoreRefusesShowsNothing)
     EXPECT_FALSE(std::filesystem::exists(output()));
 }
 
+TEST_F(SignerFormTest, AStoreThatCannotBeListedLeavesNoOutputFile)
+{
+    // The core has made the output file by the time the store is listed.
+    const auto broken = []() -> std::vector<sidrel::Certificate> {
+        throw CryptoError("Magazyn niedostępny", CryptoError::kFailure);
+    };
+    Parameters parameters;
+    EXPECT_THROW(SignerForm(std::nullopt, parameters, input().string(), output().string(), ContentType::Nieznany,
+                            broken),
+                 CryptoError);
+    EXPECT_FALSE(std::filesystem::exists(output()));
+}
+
 TEST_F(SignerFormTest, ACancelledPromptIsShownAndTheNextAttemptSigns)
 {
     // A smart card with its PIN, and a key file with its passphrase.

@@ -1,14 +1,27 @@
 #include "forms/DialogBase.h"
 
 #include "forms/FormExtension.h"
+#include "startup/GuiApplication.h"
 
 #include <QWindow>
 
 #include <utility>
 
 namespace sidrel::ui {
+namespace {
 
-DialogBase::DialogBase(QWidget* parent) : QDialog(parent)
+// The application, and with it a display, is needed from a dialog's first
+// widget on and no sooner: what a dialog does before its widget part (its
+// signing core checking the input) reports its own failures first.
+QWidget* afterEnsuringApplication(QWidget* parent)
+{
+    ensureApplication();
+    return parent;
+}
+
+}  // namespace
+
+DialogBase::DialogBase(QWidget* parent) : QDialog(afterEnsuringApplication(parent))
 {
     InheritIconAndTitle(*this);
 }

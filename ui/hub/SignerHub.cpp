@@ -6,7 +6,6 @@
 #include "forms/PinPromptDialog.h"
 #include "qualified/SignerForm.h"
 #include "registry/TolmekRegistry.h"
-#include "startup/GuiApplication.h"
 
 #include <array>
 #include <variant>
@@ -49,7 +48,6 @@ bool route(const NativeHandle& owner, SignType signType, Parameters& parameters,
     if (!factory)
         throw NotSupportedError("Podpis typu \"" + std::string(enumDescription(signType)) +
                                 "\" nie jest obsługiwany.");
-    ensureApplication();
     try {
         const std::unique_ptr<DialogBase> dialog = construct(factory, std::optional<RegistryKey>(key));
         int result = QDialog::Rejected;

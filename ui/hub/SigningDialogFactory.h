@@ -19,7 +19,11 @@ class DialogBase;
 // settings key (absent: the dialog keeps nothing), the current parameters,
 // the input and output and the content type. The dialog builds its signing
 // core in its constructor, writes the signed document through it, and
-// ends with Accepted only after a completed signing.
+// ends with Accepted only after a completed signing. It builds the core
+// before its widgets (in the arguments of a delegated constructor, owned
+// as an OwnedSignerCore): the application, and with it a display, is made
+// for the first widget, so a refused input is reported as itself even
+// where no window can be shown.
 struct SigningDialogFactory {
     using FileForm = std::function<std::unique_ptr<DialogBase>(
         const std::optional<RegistryKey>& settingKey, Parameters& parameters, const std::string& fileNameToSign,

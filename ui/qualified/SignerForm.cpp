@@ -31,40 +31,32 @@ std::optional<std::string_view> view(const std::string& text)
 
 }  // namespace
 
+// The public forms make the core in the arguments of this one, before the
+// selection dialog's widgets exist: a refused input is reported as itself
+// even where no window could be shown.
 SignerForm::SignerForm(const std::optional<RegistryKey>& settingKey, sidrel::Parameters& parameters,
-                       CertificateStoreLister storeLister, const CoreFactory& makeCore)
+                       CertificateStoreLister storeLister, OwnedSignerCore<SignerCore> core)
     : SelectCertificateForm(qualifiedSignatureKey(settingKey), std::move(storeLister)),
       parameters_(parameters),
-      signerCore_(makeCore())
+      signerCore_(std::move(core))
 {
-    try {
-        layOut();
-    } catch (...) {
-        // The core created the output file: it must not stay behind.
-        try {
-            signerCore_->Dispose();
-        } catch (...) {
-        }
-        throw;
-    }
+    layOut();
 }
 
 SignerForm::SignerForm(const std::optional<RegistryKey>& settingKey, sidrel::Parameters& parameters,
                        const std::string& fileNameToSign, const std::string& fileNameSigned, ContentType contentType,
                        CertificateStoreLister storeLister)
-    : SignerForm(settingKey, parameters, std::move(storeLister), [&] {
-          return std::make_unique<SignerCore>(parameters, view(fileNameToSign), view(fileNameSigned), contentType);
-      })
+    : SignerForm(settingKey, parameters, std::move(storeLister),
+                 makeSignerCore<SignerCore>(parameters, view(fileNameToSign), view(fileNameSigned), contentType))
 {
 }
 
 SignerForm::SignerForm(const std::optional<RegistryKey>& settingKey, sidrel::Parameters& parameters,
                        Stream& streamToSign, Stream& streamSigned, const std::string& attachmentFileName,
                        ContentType contentType, CertificateStoreLister storeLister)
-    : SignerForm(settingKey, parameters, std::move(storeLister), [&] {
-          return std::make_unique<SignerCore>(parameters, &streamToSign, &streamSigned, view(attachmentFileName),
-                                              contentType);
-      })
+    : SignerForm(settingKey, parameters, std::move(storeLister),
+                 makeSignerCore<SignerCore>(parameters, &streamToSign, &streamSigned, view(attachmentFileName),
+                                            contentType))
 {
 }
 

@@ -3,6 +3,7 @@
 // moc of Qt 6.4 cannot parse <compare>, which these bring in; it needs
 // none of them.
 #ifndef Q_MOC_RUN
+#include "forms/OwnedSignerCore.h"
 #include "hub/SigningDialogFactory.h"
 #include "io/Stream.h"
 #include "qualified/QualifiedSignerCore.h"
@@ -36,7 +37,8 @@ public:
     // File form. `settingKey` is the component's per-user key (absent: the
     // dialog keeps no ranking); the dialog keeps its data in its subkey
     // "QualifiedSignature". The core's checks and the reading of the input
-    // happen here and their failures leave the constructor.
+    // happen here, before any widget is made, and their failures leave the
+    // constructor.
     SignerForm(const std::optional<RegistryKey>& settingKey, sidrel::Parameters& parameters,
                const std::string& fileNameToSign, const std::string& fileNameSigned, ContentType contentType,
                CertificateStoreLister storeLister = personalStoreLister());
@@ -65,10 +67,8 @@ protected:
     void disposeParts() override;
 
 private:
-    using CoreFactory = std::function<std::unique_ptr<SignerCore>()>;
-
     SignerForm(const std::optional<RegistryKey>& settingKey, sidrel::Parameters& parameters,
-               CertificateStoreLister storeLister, const CoreFactory& makeCore);
+               CertificateStoreLister storeLister, OwnedSignerCore<SignerCore> core);
 
     void layOut();
     void signSelected(bool& cancel);
@@ -79,7 +79,7 @@ private:
     std::optional<std::string> autoSelectThumbprint() const;
 
     sidrel::Parameters& parameters_;
-    std::unique_ptr<SignerCore> signerCore_;
+    OwnedSignerCore<SignerCore> signerCore_;
     std::unique_ptr<QPushButton> buttonSignatures_;
     bool signSuccess_ = false;
     bool shown_ = false;
