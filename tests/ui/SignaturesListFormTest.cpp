@@ -1,9 +1,11 @@
 #include "forms/SignaturesListForm.h"
 
+#include "PaintedText.h"
 #include "UiTestSupport.h"
 
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 
@@ -64,8 +66,11 @@ TEST_F(SignaturesListFormTest, ShowsFiveColumnsInDocumentOrder)
 TEST_F(SignaturesListFormTest, ColumnsShareTheWidthByWeightAboveTheirMinimums)
 {
     SignaturesListForm form(threeSignatures());
+    // At least the designed size; wider where the columns need it.
+    EXPECT_GE(form.minimumWidth(), 684);
+    EXPECT_EQ(form.minimumHeight(), 311);
     form.resize(100, 100);
-    EXPECT_EQ(form.size(), QSize(684, 311)) << "shrunk below its minimum";
+    EXPECT_EQ(form.size(), form.minimumSize()) << "shrunk below its minimum";
 
     form.resize(2000, 400);
     form.show();
@@ -82,6 +87,64 @@ TEST_F(SignaturesListFormTest, ColumnsShareTheWidthByWeightAboveTheirMinimums)
     const int minimums[] = {200, 80, 150, 150, 120};
     for (int column = 0; column < 5; ++column)
         EXPECT_GE(header.sectionSize(column), minimums[column]) << column;
+}
+
+// The box of `local`, given in the coordinates of `child`, in those of `form`.
+QRectF inForm(const QWidget& child, const QRect& local, const QWidget& form)
+{
+    return QRectF(QRect(child.mapTo(&form, local.topLeft()), local.size()));
+}
+
+TEST_F(SignaturesListFormTest, EveryCaptionAndCellFitsWithoutScrollingSideways)
+{
+    // The longest texts of their columns: the unknown kind of signature, a
+    // two-digit day, month and hour, an identity card number.
+    const SignatureRow longest{"Tolmek Sp. z o.o.", "Dowód osobisty", "PL:ABC123456", "Podpis nieznanego typu",
+                               DateTime(2023, 12, 31, 23, 59, 0)};
+    const struct {
+        const char* name;
+        std::vector<SignatureRow> rows;
+    } cases[] = {
+        {"one row", {longest}},
+        {"three rows", threeSignatures()},
+        {"more rows than the window shows", std::vector<SignatureRow>(20, longest)},
+    };
+    for (const auto& c : cases) {
+        SignaturesListForm form(c.rows);
+        form.show();
+        QCoreApplication::processEvents();
+        const QTableView& grid = form.grid();
+        const QHeaderView& header = *grid.horizontalHeader();
+        const QAbstractItemModel& model = *grid.model();
+        EXPECT_FALSE(grid.horizontalScrollBar()->isVisible()) << c.name;
+        EXPECT_LE(header.length(), grid.viewport()->width()) << c.name;
+
+        const std::vector<test::PaintedText> texts = test::paintedTexts(form);
+        for (int column = 0; column < model.columnCount(); ++column) {
+            // A caption wraps between its words only and stays in its section.
+            const QString caption = model.headerData(column, Qt::Horizontal).toString();
+            const QRectF section = inForm(
+                *header.viewport(),
+                QRect(header.sectionViewportPosition(column), 0, header.sectionSize(column), header.height()), form);
+            QString painted;
+            for (const test::PaintedText& run : test::textsCentredIn(texts, section)) {
+                EXPECT_TRUE(section.contains(run.box)) << c.name << ": \"" << run.text.toStdString() << "\" overflows";
+                painted += run.text.trimmed() + ' ';
+            }
+            EXPECT_EQ(painted.trimmed().toStdString(), caption.toStdString()) << c.name;
+
+            // A cell shows its whole text on one line.
+            const QModelIndex first = model.index(0, column);
+            const QRectF cell = inForm(*grid.viewport(), grid.visualRect(first), form);
+            const std::vector<test::PaintedText> runs = test::textsCentredIn(texts, cell);
+            QString shown;
+            for (const test::PaintedText& run : runs) {
+                EXPECT_TRUE(cell.contains(run.box)) << c.name << ": \"" << run.text.toStdString() << "\" overflows";
+                shown += run.text;
+            }
+            EXPECT_EQ(shown.toStdString(), first.data().toString().toStdString()) << c.name;
+        }
+    }
 }
 
 TEST_F(SignaturesListFormTest, CloseAndEscapeEndWithCancel)

@@ -8,8 +8,12 @@
 
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace sidrel::ui {
 namespace {
@@ -38,21 +42,27 @@ SignaturesListForm::SignaturesListForm(std::vector<SignatureRow> signatures, QWi
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setFont(designFont());
-    resize(kDesignWidth, kDesignHeight);
-    setMinimumSize(kMinimumWidth, kMinimumHeight);
 
     grid_->setModel(model_);
     applyGridLook(*grid_);
     grid_->setFont(designFont(9));
     grid_->setItemDelegate(new GridDelegate({}, grid_));
     grid_->horizontalHeader()->setSectionsClickable(false);
-    new WeightedColumns(*grid_, {
-                                    WeightedColumns::Rule::fill(40, 200),
-                                    WeightedColumns::Rule::fill(10, 80),
-                                    WeightedColumns::Rule::fill(20, 150),
-                                    WeightedColumns::Rule::fill(20, 150),
-                                    WeightedColumns::Rule::fill(10, 120),
-                                });
+    const auto* columns = new WeightedColumns(*grid_, {
+                                                          WeightedColumns::Rule::fillShowingWholeCells(40, 200),
+                                                          WeightedColumns::Rule::fillShowingWholeCells(10, 80),
+                                                          WeightedColumns::Rule::fillShowingWholeCells(20, 150),
+                                                          WeightedColumns::Rule::fillShowingWholeCells(20, 150),
+                                                          WeightedColumns::Rule::fillShowingWholeCells(10, 120),
+                                                      });
+    // Wide enough for every caption and cell in the fonts at hand, beside a
+    // vertical scroll bar too, so that the list never scrolls sideways;
+    // no wider than the screen.
+    int width = columns->minimumLength() + grid_->verticalScrollBar()->sizeHint().width();
+    if (const QScreen* shown = screen())
+        width = std::min(width, shown->availableGeometry().width());
+    resize(std::max(kDesignWidth, width), kDesignHeight);
+    setMinimumSize(std::max(kMinimumWidth, width), kMinimumHeight);
 
     auto* panel = new AnchoredPanel(kDesignWidth, kPanelHeight, this);
     panel->place(*closeButton_, QRect(kDesignWidth - 12 - 70, 13, 70, 25), AnchoredPanel::Anchor::Right);

@@ -1,13 +1,47 @@
 #include "forms/WeightedColumns.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QHeaderView>
+#include <QRegularExpression>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 
 #include <algorithm>
+#include <cmath>
 
 namespace sidrel::ui {
+namespace {
+
+// The width a section needs for the longest word of its caption, so that
+// the caption wraps between words only.
+int captionWordWidth(const QHeaderView& header, int column)
+{
+    const QAbstractItemModel* model = header.model();
+    if (!model)
+        return 0;
+    static const QRegularExpression spaces(QStringLiteral("\\s+"));
+    const QFontMetricsF metrics(header.font());
+    qreal widest = 0;
+    for (const QString& word :
+         model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString().split(spaces, Qt::SkipEmptyParts))
+        widest = std::max(widest, metrics.horizontalAdvance(word));
+    const int margin = header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header);
+    return static_cast<int>(std::ceil(widest)) + 2 * margin;
+}
+
+// The width of the widest cell of a column, as its delegate draws it.
+int widestCell(const QTableView& grid, int column)
+{
+    const QAbstractItemModel* model = grid.model();
+    int widest = 0;
+    for (int row = 0; model && row < model->rowCount(); ++row)
+        widest = std::max(widest, grid.sizeHintForIndex(model->index(row, column)).width());
+    return widest;
+}
+
+}  // namespace
 
 WeightedColumns::WeightedColumns(QTableView& grid, std::vector<Rule> rules)
     : QObject(&grid), grid_(grid), rules_(std::move(rules))
@@ -37,27 +71,49 @@ bool WeightedColumns::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
+int WeightedColumns::leastWidth(int column) const
+{
+    const Rule& rule = rules_[static_cast<std::size_t>(column)];
+    const QHeaderView& header = *grid_.horizontalHeader();
+    if (rule.kind == Rule::Kind::Fixed)
+        // A resizable fixed column keeps what the user made of it.
+        return rule.resizable ? header.sectionSize(column) : rule.width;
+    int least = std::max(rule.width, captionWordWidth(header, column));
+    if (rule.kind == Rule::Kind::Fit)
+        least = std::max({least, static_cast<const QAbstractItemView&>(grid_).sizeHintForColumn(column),
+                          header.sectionSizeHint(column)});
+    if (rule.wholeCells)
+        least = std::max(least, widestCell(grid_, column));
+    return least;
+}
+
+int WeightedColumns::minimumLength() const
+{
+    const QHeaderView& header = *grid_.horizontalHeader();
+    const int count = std::min(static_cast<int>(rules_.size()), header.count());
+    int length = 0;
+    for (int column = 0; column < count; ++column)
+        length += leastWidth(column);
+    return length;
+}
+
 void WeightedColumns::apply()
 {
     QHeaderView* header = grid_.horizontalHeader();
     const int count = std::min(static_cast<int>(rules_.size()), header->count());
     std::vector<int> widths(static_cast<std::size_t>(count), 0);
+    std::vector<int> least(static_cast<std::size_t>(count), 0);
     std::vector<int> filling;
     int used = 0;
     for (int column = 0; column < count; ++column) {
-        const Rule& rule = rules_[static_cast<std::size_t>(column)];
-        int& width = widths[static_cast<std::size_t>(column)];
-        switch (rule.kind) {
-        case Rule::Kind::Fixed:
-            // A resizable fixed column keeps what the user made of it.
-            width = rule.resizable ? header->sectionSize(column) : rule.width;
-            break;
-        case Rule::Kind::Fit:
-            width = std::max({rule.width, static_cast<QAbstractItemView&>(grid_).sizeHintForColumn(column), header->sectionSizeHint(column)});
-            break;
-        case Rule::Kind::Fill: filling.push_back(column); continue;
+        const int width = leastWidth(column);
+        if (rules_[static_cast<std::size_t>(column)].kind == Rule::Kind::Fill) {
+            least[static_cast<std::size_t>(column)] = width;
+            filling.push_back(column);
+        } else {
+            widths[static_cast<std::size_t>(column)] = width;
+            used += width;
         }
-        used += width;
     }
     // Share what is left by weight; a column that would get less than its
     // minimum takes the minimum and leaves the sharing, until all fit.
@@ -70,10 +126,11 @@ void WeightedColumns::apply()
             weights += rules_[static_cast<std::size_t>(column)].weight;
         for (auto it = filling.begin(); it != filling.end(); ++it) {
             const Rule& rule = rules_[static_cast<std::size_t>(*it)];
+            const int minimum = least[static_cast<std::size_t>(*it)];
             const int share = weights > 0 ? available * rule.weight / weights : 0;
-            if (share < rule.width) {
-                widths[static_cast<std::size_t>(*it)] = rule.width;
-                available = std::max(0, available - rule.width);
+            if (share < minimum) {
+                widths[static_cast<std::size_t>(*it)] = minimum;
+                available = std::max(0, available - minimum);
                 filling.erase(it);
                 settled = false;
                 break;
