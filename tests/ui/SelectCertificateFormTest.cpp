@@ -6,6 +6,7 @@
 #include "models/CertificateListModel.h"
 #include "registry/RegistryHive.h"
 
+#include "PaintedText.h"
 #include "UiTestSupport.h"
 #include "support/ScopedTimeZone.h"
 #include "support/TempDir.h"
@@ -17,6 +18,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace sidrel::ui {
 namespace {
@@ -327,6 +330,36 @@ TEST_F(SelectCertificateFormTest, TheKeyPictureTellsWhetherAPrivateKeyIsThere)
     EXPECT_EQ(picture(form, 1, CertificateListModel::PrivateKey), "key_ok");
     // A certificate without a key may still be selected.
     EXPECT_TRUE(form.selectButton().isEnabled());
+}
+
+TEST_F(SelectCertificateFormTest, ANameTooLongForItsColumnWrapsInsideAWordInsteadOfBeingCut)
+{
+    const std::string names[] = {"Brzęczyszczykiewicz-Łękawski", "Grzegorz Brzęczyszczykiewicz-Łękawski",
+                                 "Konstantynopolitańczykowianeczka"};
+    for (const std::string& name : names)
+        addValid(name);
+    TestForm form(key(), lister());
+    for (const QSize size : {form.minimumSize(), QSize(784, 410)}) {
+        form.resize(size);
+        form.show();
+        QCoreApplication::processEvents();
+        const std::vector<test::PaintedText> texts = test::paintedTexts(form);
+        for (int row = 0; row < form.model().rowCount(); ++row) {
+            const QModelIndex index = form.model().index(row, CertificateListModel::ForWho);
+            QRect local = form.grid().visualRect(index);
+            const QRectF cell(QRect(form.grid().viewport()->mapTo(&form, local.topLeft()), local.size()));
+            QString shown;
+            std::set<qreal> lines;
+            for (const test::PaintedText& run : test::textsCentredIn(texts, cell)) {
+                EXPECT_TRUE(cell.contains(run.box)) << "\"" << run.text.toStdString() << "\" leaves its cell";
+                shown += run.text;
+                lines.insert(run.box.top());
+            }
+            const QString name = index.data().toString();
+            EXPECT_EQ(shown.remove(' ').toStdString(), QString(name).remove(' ').toStdString()) << "at " << size.width() << " px";
+            EXPECT_GE(lines.size(), 2u) << name.toStdString() << " at " << size.width() << " px";
+        }
+    }
 }
 
 }  // namespace

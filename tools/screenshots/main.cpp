@@ -59,6 +59,7 @@ std::vector<sidrel::Certificate> sampleStore()
         issue("Anna Nowak", -days(400), -days(20), signing, true),
         issue("Jan Kowalski (szyfrowanie)", -days(100), days(300), "critical,keyEncipherment", true),
         issue("Zofia Wiśniewska", -days(50), days(680), signing, false),
+        issue("Grzegorz Brzęczyszczykiewicz-Łękawski", -days(30), days(700), signing, true),
     };
 }
 

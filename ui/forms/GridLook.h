@@ -16,7 +16,9 @@ void applyGridLook(QTableView& grid);
 
 // Paints the cells of such a grid: a picture (the model's PictureRole)
 // centred in its cell with 8 pixels above and below, text wrapped only in
-// the chosen columns, and the silver line under every row.
+// the chosen columns, and the silver line under every row. Wrapped text
+// breaks between words where it can and inside a word that alone is wider
+// than its cell, so that a long name shows whole over several lines.
 class GridDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
@@ -34,6 +36,8 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
 private:
+    void paintWrapped(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+
     std::set<int> wrappedColumns_;
 };
 
