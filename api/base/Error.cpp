@@ -17,7 +17,7 @@ const char* Error::what() const noexcept
 }
 
 ArgumentNullError::ArgumentNullError(const std::string& parameterName)
-    : ArgumentError("Value cannot be null. (Parameter '" + parameterName + "')")
+    : ArgumentError("Wartość parametru " + parameterName + " nie może być pusta (NULL).")
 {
 }
 
@@ -42,7 +42,7 @@ AggregateError::AggregateError(std::string message, std::vector<std::exception_p
 }
 
 InvocationError::InvocationError(std::exception_ptr inner)
-    : Error("Exception has been thrown by the target of an invocation.", std::move(inner))
+    : Error("Wywołana operacja zgłosiła błąd.", std::move(inner))
 {
 }
 

@@ -48,8 +48,8 @@ namespace {
     QCoreApplication host(argc, argv);
     try {
         ensureApplication();
-    } catch (const InvalidOperationError&) {
-        std::exit(0);
+    } catch (const InvalidOperationError& e) {
+        std::exit(e.message().rfind("Program działa z aplikacją Qt bez okien", 0) == 0 ? 0 : 2);
     }
     std::exit(1);
 }
@@ -61,8 +61,8 @@ namespace {
     unsetenv("WAYLAND_DISPLAY");
     try {
         ensureApplication();
-    } catch (const InvalidOperationError&) {
-        std::exit(0);
+    } catch (const InvalidOperationError& e) {
+        std::exit(e.message().rfind("Brak ekranu", 0) == 0 ? 0 : 2);
     }
     std::exit(1);
 }

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 
 namespace sidrel::ui {
 namespace {
@@ -151,6 +152,38 @@ TEST_F(RegistryTest, AFileThatIsNoDatabaseIsRefusedClearly)
     const auto garbage = folder_.write("garbage.sqlite", std::string(4096, '\x5A'));
     EXPECT_THROW(RegistryHive::open(garbage, "HKEY_CURRENT_USER"), RegistryError);
     EXPECT_THROW(RegistryHive::open("/dev/null/registry.sqlite", "HKEY_CURRENT_USER"), RegistryError);
+}
+
+TEST_F(RegistryTest, FailuresAreToldInPolish)
+{
+    const auto notAFolder = folder_.write("plik", "to nie folder");
+    root_.CreateSubKey("A");
+    const RegistryKey readOnly = *root_.OpenSubKey("A");
+    const RegistryKey doomed = root_.CreateSubKey("B");
+    root_.DeleteSubKeyTree("B");
+    const struct {
+        const char* name;
+        std::function<void()> failing;
+        std::string message;
+    } cases[] = {
+        {"folder below a file", [&] { RegistryHive::open(notAFolder / "registry.sqlite", "HKEY_CURRENT_USER"); },
+         "Nie można utworzyć folderu rejestru " + notAFolder.string() + ": część ścieżki nie jest folderem."},
+        {"read-only key", [&] { readOnly.SetValue("v", RegistryValue::dword(1)); },
+         "Klucz rejestru HKEY_CURRENT_USER\\A jest otwarty tylko do odczytu."},
+        {"deleted key", [&] { (void)doomed.GetValue("v"); }, "Klucz rejestru HKEY_CURRENT_USER\\B został usunięty."},
+        {"empty path component", [&] { root_.CreateSubKey("A\\\\B"); },
+         "Nieprawidłowa ścieżka klucza rejestru \"A\\\\B\"."},
+        {"value of another type", [&] { (void)RegistryValue::string("tekst").asDWord(); },
+         "Wartość rejestru nie jest typu REG_DWORD."},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.failing();
+            ADD_FAILURE() << c.name << ": no failure";
+        } catch (const RegistryError& e) {
+            EXPECT_EQ(e.message(), c.message) << c.name;
+        }
+    }
 }
 
 TEST(CurrentUserHive, LivesInTheConfigFolder)

@@ -281,20 +281,23 @@ TEST_F(SigningExportsTest, PodpiszBuforRefusesArgumentsItCannotUse)
     EXPECT_EQ(PodpiszBufor(0, 1, nullptr, 4, &block, &size, "a.xml", 0), -10);
     EXPECT_EQ(block, nullptr);
     EXPECT_EQ(size, 0);
-    EXPECT_NE(test::lastErrorText(), "");
+    EXPECT_EQ(test::lastErrorText(), "Wartość parametru BuforDoPodpisania nie może być pusta (NULL).");
 
     block = reinterpret_cast<unsigned char*>(0x1234);
     size = 77;
     EXPECT_EQ(PodpiszBufor(0, 1, document, -1, &block, &size, "a.xml", 0), -10);
     EXPECT_EQ(block, nullptr);
     EXPECT_EQ(size, 0);
+    EXPECT_EQ(test::lastErrorText(), "RozmiarDoPodpisania nie może być ujemny.");
 
     size = 77;
     EXPECT_EQ(PodpiszBufor(0, 1, document, 4, nullptr, &size, "a.xml", 0), -10);
     EXPECT_EQ(size, 0);
+    EXPECT_EQ(test::lastErrorText(), "Wartość parametru BuforPodpisany nie może być pusta (NULL).");
     block = reinterpret_cast<unsigned char*>(0x1234);
     EXPECT_EQ(PodpiszBufor(0, 1, document, 4, &block, nullptr, "a.xml", 0), -10);
     EXPECT_EQ(block, nullptr);
+    EXPECT_EQ(test::lastErrorText(), "Wartość parametru RozmiarPodpisany nie może być pusta (NULL).");
 
     EXPECT_EQ(qualified_.calls, 0) << "a dialog was built for unusable arguments";
 }

@@ -47,8 +47,8 @@ const NoDisplayCase kCases[] = {
      "Podczas analizowania podpisywanej treści napotkano problem!"},
     {"InputEqualToOutput", Way::File, kInvoice, true, false, -5, "Nazwa pliku do podpisania"},
     {"MissingInput", Way::File, kInvoice, false, true, -10, "Plik do podpisania"},
-    {"SoundFileNeedsTheWindow", Way::File, kInvoice, false, false, -10, "No display"},
-    {"SoundBufferNeedsTheWindow", Way::Buffer, kInvoice, false, false, -10, "No display"},
+    {"SoundFileNeedsTheWindow", Way::File, kInvoice, false, false, -10, "Brak ekranu"},
+    {"SoundBufferNeedsTheWindow", Way::Buffer, kInvoice, false, false, -10, "Brak ekranu"},
 };
 
 // Runs one case and exits with 0 when it holds; what went wrong goes to

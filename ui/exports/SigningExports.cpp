@@ -55,7 +55,7 @@ std::int32_t PodpiszBufor(std::int32_t UchwytOkna, std::int32_t TypPodpisu, cons
         if (!BuforDoPodpisania)
             throw ArgumentNullError("BuforDoPodpisania");
         if (RozmiarDoPodpisania < 0)
-            throw ArgumentError("RozmiarDoPodpisania cannot be negative.");
+            throw ArgumentError("RozmiarDoPodpisania nie może być ujemny.");
 
         // The host's bytes are copied: it may free its buffer at once.
         MemoryStream streamToSign(
@@ -69,7 +69,7 @@ std::int32_t PodpiszBufor(std::int32_t UchwytOkna, std::int32_t TypPodpisu, cons
 
         const std::string& output = streamSigned.buffer();
         if (output.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
-            throw Error("The signed document is larger than RozmiarPodpisany can tell.");
+            throw Error("Podpisany dokument jest większy, niż może podać RozmiarPodpisany.");
         void* memory = hostmemory::localAlloc(output.size(), false);
         if (!memory)
             throw std::bad_alloc();

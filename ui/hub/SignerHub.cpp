@@ -109,7 +109,7 @@ bool SignerHub::Sign(const NativeHandle& owner, SignType signType, Parameters& p
 SigningDialogFactory SignerHub::setDialogFactory(SignType signType, SigningDialogFactory factory)
 {
     if (!hasSlot(signType))
-        throw ArgumentError("No dialog slot for this SignType.");
+        throw ArgumentError("Ten rodzaj podpisu nie ma miejsca na swoje okno.");
     return std::exchange(factories()[static_cast<std::size_t>(signType)], std::move(factory));
 }
 

@@ -1,5 +1,6 @@
 #include "registry/RegistryHive.h"
 
+#include "base/SystemErrorText.h"
 #include "registry/RegistryError.h"
 #include "registry/RegistryKey.h"
 
@@ -33,7 +34,7 @@ std::filesystem::path configHome()
         return xdg;
     const char* home = std::getenv("HOME");
     if (!home || !*home)
-        throw RegistryError("Neither XDG_CONFIG_HOME nor HOME names the folder of the user's registry.");
+        throw RegistryError("Ani XDG_CONFIG_HOME, ani HOME nie wskazuje folderu rejestru użytkownika.");
     return std::filesystem::path(home) / ".config";
 }
 
@@ -49,8 +50,8 @@ std::shared_ptr<RegistryHive> RegistryHive::open(const std::filesystem::path& fi
     std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);
     if (error)
-        throw RegistryError("Cannot create the registry folder " + file.parent_path().string() + ": " +
-                            error.message());
+        throw RegistryError("Nie można utworzyć folderu rejestru " + file.parent_path().string() + ": " +
+                            systemErrorText(error.value()) + ".");
     sqlite::Connection connection = sqlite::open(file, kBusyTimeoutMs);
     sqlite::execute(connection.get(), "PRAGMA foreign_keys = ON");
     {

@@ -17,6 +17,7 @@ constexpr std::size_t kMaxValueNameLength = 16'383;
 // ignored, an empty component in between is refused.
 std::vector<std::string> components(std::string_view path)
 {
+    const std::string_view whole = path;
     while (!path.empty() && path.front() == '\\')
         path.remove_prefix(1);
     while (!path.empty() && path.back() == '\\')
@@ -26,7 +27,7 @@ std::vector<std::string> components(std::string_view path)
         const std::size_t end = path.find('\\');
         const std::string_view part = path.substr(0, end);
         if (part.empty() || part.size() > kMaxKeyNameLength || part.find('\0') != std::string_view::npos)
-            throw RegistryError("Invalid registry key path \"" + std::string(path) + "\".");
+            throw RegistryError("Nieprawidłowa ścieżka klucza rejestru \"" + std::string(whole) + "\".");
         parts.emplace_back(part);
         path = end == std::string_view::npos ? std::string_view() : path.substr(end + 1);
     }
@@ -36,7 +37,7 @@ std::vector<std::string> components(std::string_view path)
 void checkValueName(std::string_view name)
 {
     if (name.size() > kMaxValueNameLength || name.find('\0') != std::string_view::npos)
-        throw RegistryError("Invalid registry value name.");
+        throw RegistryError("Nieprawidłowa nazwa wartości rejestru.");
 }
 
 std::string joined(const std::string& base, const std::vector<std::string>& parts)
@@ -128,7 +129,7 @@ RegistryKey::RegistryKey(std::shared_ptr<RegistryHive> hive, std::int64_t id, st
 void RegistryKey::requireWritable() const
 {
     if (!writable_)
-        throw RegistryError("The registry key " + name_ + " is open for reading only.");
+        throw RegistryError("Klucz rejestru " + name_ + " jest otwarty tylko do odczytu.");
 }
 
 namespace {
@@ -136,7 +137,7 @@ namespace {
 void requireExists(sqlite3* db, std::int64_t id, const std::string& name)
 {
     if (!exists(db, id))
-        throw RegistryError("The registry key " + name + " has been deleted.");
+        throw RegistryError("Klucz rejestru " + name + " został usunięty.");
 }
 
 }  // namespace
@@ -190,18 +191,18 @@ void RegistryKey::deleteSubKey(std::string_view path, bool throwOnMissing, bool 
     requireWritable();
     const auto parts = components(path);
     if (parts.empty())
-        throw RegistryError("A registry key cannot delete itself.");
+        throw RegistryError("Klucz rejestru nie może usunąć samego siebie.");
     sqlite3* db = hive_->connection();
     Transaction transaction(db, Transaction::Mode::Write);
     requireExists(db, id_, name_);
     const auto id = findPath(db, id_, parts);
     if (!id) {
         if (throwOnMissing)
-            throw RegistryError("The registry key " + joined(name_, parts) + " does not exist.");
+            throw RegistryError("Klucz rejestru " + joined(name_, parts) + " nie istnieje.");
         return;
     }
     if (!withSubKeys && hasSubKeys(db, *id))
-        throw RegistryError("The registry key " + joined(name_, parts) + " has subkeys and cannot be deleted.");
+        throw RegistryError("Klucza rejestru " + joined(name_, parts) + " nie można usunąć, bo ma podklucze.");
     // Subkeys and values go with their key (foreign keys cascade).
     Statement(db, "DELETE FROM keys WHERE id = ?1").bind(1, *id).run();
     transaction.commit();

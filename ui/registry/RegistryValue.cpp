@@ -12,7 +12,7 @@ const T& expect(const auto& data, const char* wanted)
 {
     if (const T* value = std::get_if<T>(&data))
         return *value;
-    throw RegistryError(std::string("The registry value is not of the type ") + wanted + ".");
+    throw RegistryError(std::string("Wartość rejestru nie jest typu ") + wanted + ".");
 }
 
 }  // namespace
@@ -53,7 +53,7 @@ RegistryValue::Stored RegistryValue::stored() const
         Bytes bytes;
         for (const std::string& text : asMultiString()) {
             if (text.find('\0') != std::string::npos)
-                throw RegistryError("A string of a REG_MULTI_SZ value cannot hold a NUL character.");
+                throw RegistryError("Tekst wartości REG_MULTI_SZ nie może zawierać znaku NUL.");
             bytes.insert(bytes.end(), text.begin(), text.end());
             bytes.push_back(0);
         }
@@ -62,7 +62,7 @@ RegistryValue::Stored RegistryValue::stored() const
     case RegistryValueKind::Binary:
     case RegistryValueKind::None: return asBytes();
     }
-    throw RegistryError("Unknown registry value type.");
+    throw RegistryError("Nieznany typ wartości rejestru.");
 }
 
 RegistryValue RegistryValue::fromStored(RegistryValueKind kind, const Stored& stored)
@@ -72,7 +72,7 @@ RegistryValue RegistryValue::fromStored(RegistryValueKind kind, const Stored& st
             return *data;
         if (const auto* text = std::get_if<std::string>(&stored))
             return Bytes(text->begin(), text->end());
-        throw RegistryError("A stored registry value does not match its type.");
+        throw RegistryError("Zapisana wartość rejestru nie zgadza się ze swoim typem.");
     };
     switch (kind) {
     case RegistryValueKind::DWord:
@@ -100,7 +100,7 @@ RegistryValue RegistryValue::fromStored(RegistryValueKind kind, const Stored& st
     case RegistryValueKind::Binary:
     case RegistryValueKind::None: return {kind, bytes()};
     }
-    throw RegistryError("Unknown registry value type " + std::to_string(static_cast<std::uint32_t>(kind)) + ".");
+    throw RegistryError("Nieznany typ wartości rejestru " + std::to_string(static_cast<std::uint32_t>(kind)) + ".");
 }
 
 }  // namespace sidrel::ui

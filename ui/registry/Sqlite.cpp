@@ -10,9 +10,9 @@ void check(sqlite3* connection, int result, int expected, std::string_view what)
 {
     if (result == expected)
         return;
-    std::string message = "SQLite: ";
+    std::string message = "Błąd bazy rejestru (SQLite, ";
     message += what;
-    message += ": ";
+    message += "): ";
     message += connection ? sqlite3_errmsg(connection) : sqlite3_errstr(result);
     throw RegistryError(message);
 }
@@ -24,7 +24,7 @@ Connection open(const std::filesystem::path& file, int busyTimeoutMs)
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     Connection connection(raw);  // a failed open still hands out a handle to close
     if (result != SQLITE_OK)
-        throw RegistryError("SQLite: cannot open " + file.string() + ": " +
+        throw RegistryError("Nie można otworzyć bazy rejestru " + file.string() + ": " +
                             (raw ? sqlite3_errmsg(raw) : sqlite3_errstr(result)));
     sqlite3_extended_result_codes(raw, 1);
     check(raw, sqlite3_busy_timeout(raw, busyTimeoutMs), SQLITE_OK, "busy timeout");
@@ -36,7 +36,7 @@ void execute(sqlite3* connection, const char* sql)
     char* error = nullptr;
     const int result = sqlite3_exec(connection, sql, nullptr, nullptr, &error);
     if (result != SQLITE_OK) {
-        std::string message = "SQLite: ";
+        std::string message = "Błąd bazy rejestru (SQLite): ";
         message += error ? error : sqlite3_errstr(result);
         sqlite3_free(error);
         throw RegistryError(message);
@@ -47,7 +47,7 @@ Statement::Statement(sqlite3* connection, std::string_view sql) : connection_(co
 {
     sqlite3_stmt* raw = nullptr;
     if (sql.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
-        throw RegistryError("SQLite: statement too long");
+        throw RegistryError("Błąd bazy rejestru (SQLite): zbyt długie polecenie.");
     check(connection, sqlite3_prepare_v2(connection, sql.data(), static_cast<int>(sql.size()), &raw, nullptr),
           SQLITE_OK, "prepare");
     statement_.reset(raw);

@@ -47,7 +47,8 @@ void requireDisplay()
     if (isSet("QT_QPA_PLATFORM") || isSet("DISPLAY") || isSet("WAYLAND_DISPLAY"))
         return;
     throw InvalidOperationError(
-        "No display to show the signing dialog on: DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM are unset.");
+        "Brak ekranu, na którym można pokazać okno podpisu: zmienne DISPLAY, WAYLAND_DISPLAY i QT_QPA_PLATFORM "
+        "nie są ustawione.");
 }
 
 // Qt's warnings about its environment are not the host's to read, and
@@ -109,9 +110,9 @@ QApplication& ensureApplication()
         auto* application = qobject_cast<QApplication*>(existing);
         if (!application)
             throw InvalidOperationError(
-                "The host runs a Qt application without widgets; the signing dialogs need a QApplication.");
+                "Program działa z aplikacją Qt bez okien (QCoreApplication), a okna podpisu wymagają QApplication.");
         if (application->thread() != QThread::currentThread())
-            throw InvalidOperationError("Signing must be called on the thread of the Qt application.");
+            throw InvalidOperationError("Podpisywanie trzeba wywołać w wątku aplikacji Qt.");
         return *application;
     }
     requireDisplay();
