@@ -23,7 +23,7 @@ Iconv openIconv(const std::string& to, const std::string& from)
 {
     iconv_t cd = iconv_open(to.c_str(), from.c_str());
     if (cd == reinterpret_cast<iconv_t>(-1))
-        throw ArgumentError("Unknown code page \"" + (to == "UTF-8" ? from : to) + "\".");
+        throw ArgumentError("Nieznana strona kodowa \"" + (to == "UTF-8" ? from : to) + "\".");
     return Iconv(cd);
 }
 

@@ -58,7 +58,7 @@ std::int64_t clampTicks(std::int64_t ticks) noexcept
 
 [[noreturn]] void throwOutOfRange()
 {
-    throw ArgumentError("The added or subtracted value results in an un-representable DateTime.");
+    throw ArgumentError("Wynik dodawania lub odejmowania leży poza zakresem daty i czasu.");
 }
 
 // Seconds since 1970-01-01 00:00 of the tick count, rounded down.
@@ -105,10 +105,10 @@ std::int64_t offsetOfLocalTime(std::int64_t localSeconds) noexcept
 std::int64_t ticksOf(int year, int month, int day, int hour, int minute, int second, std::int64_t fractionTicks)
 {
     if (!DateTime::isValidDate(year, month, day))
-        throw ArgumentError("Year, Month, and Day parameters describe an un-representable DateTime.");
+        throw ArgumentError("Rok, miesiąc i dzień nie tworzą poprawnej daty.");
     if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || fractionTicks < 0 ||
         fractionTicks >= DateTime::kTicksPerSecond)
-        throw ArgumentError("Hour, Minute, and Second parameters describe an un-representable DateTime.");
+        throw ArgumentError("Godzina, minuta i sekunda nie tworzą poprawnego czasu.");
     const std::int64_t days = daysFromCivil(year, month, day) + kUnixEpochDays;
     const std::int64_t seconds = (days * 24 + hour) * 3600 + minute * 60 + second;
     return seconds * DateTime::kTicksPerSecond + fractionTicks;
@@ -119,7 +119,7 @@ std::int64_t ticksOf(int year, int month, int day, int hour, int minute, int sec
 DateTime::DateTime(std::int64_t ticks, DateTimeKind kind) : ticks_(ticks), kind_(kind)
 {
     if (ticks < kMinTicks || ticks > kMaxTicks)
-        throw ArgumentError("Ticks must be between DateTime.MinValue.Ticks and DateTime.MaxValue.Ticks.");
+        throw ArgumentError("Liczba taktów leży poza zakresem daty i czasu.");
 }
 
 DateTime::DateTime(int year, int month, int day, DateTimeKind kind)

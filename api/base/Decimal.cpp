@@ -46,7 +46,7 @@ Decimal::Decimal(std::int64_t value) noexcept
 Decimal Decimal::fromParts(bool negative, std::uint32_t mantissaHigh, std::uint64_t mantissaLow, int scale)
 {
     if (scale < 0 || scale > kMaxScale)
-        throw ArgumentError("Decimal's scale value must be between 0 and 28, inclusive. (Parameter 'scale')");
+        throw ArgumentError("Skala liczby dziesiętnej musi leżeć w zakresie od 0 do 28 (scale).");
     Decimal value;
     value.high_ = mantissaHigh;
     value.low_ = mantissaLow;
@@ -112,7 +112,7 @@ Decimal Decimal::parse(std::string_view text, char separator)
 {
     auto value = tryParse(text, separator);
     if (!value)
-        throw ArgumentError("Input string was not in a correct format.");
+        throw ArgumentError("Tekst nie ma poprawnego formatu liczby.");
     return *value;
 }
 

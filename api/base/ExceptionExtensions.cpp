@@ -43,7 +43,7 @@ std::string messageOf(const std::exception_ptr& failure)
     } catch (const std::exception& e) {
         return e.what();
     } catch (...) {
-        return "Unknown failure.";
+        return "Nieznany błąd.";
     }
 }
 

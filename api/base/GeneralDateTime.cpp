@@ -64,7 +64,7 @@ void widenTwoDigitYear(icu::UnicodeString& pattern)
 std::unique_ptr<icu::DateFormat> checked(icu::DateFormat* format, const char* what)
 {
     if (!format)
-        throw Error(std::string("ICU cannot make the ") + what + " format.");
+        throw Error(std::string("ICU nie może utworzyć formatu ") + what + ".");
     return std::unique_ptr<icu::DateFormat>(format);
 }
 
@@ -111,7 +111,7 @@ std::string formatDateTimePattern(const DateTime& value, const std::string& patt
     UErrorCode status = U_ZERO_ERROR;
     icu::SimpleDateFormat format(icu::UnicodeString::fromUTF8(pattern), cultureLocale(processCultureName()), status);
     if (U_FAILURE(status))
-        throw ArgumentError("Invalid date pattern \"" + pattern + "\".");
+        throw ArgumentError("Nieprawidłowy wzorzec daty \"" + pattern + "\".");
     return formatWith(format, value);
 }
 

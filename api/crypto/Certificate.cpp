@@ -23,7 +23,7 @@ std::string derOf(const ::X509* certificate)
     unsigned char* der = nullptr;
     const int length = i2d_X509(certificate, &der);
     if (length <= 0)
-        throwDecodeError("Cannot encode the certificate");
+        throwDecodeError("Nie można zakodować certyfikatu");
     std::string bytes(reinterpret_cast<const char*>(der), static_cast<std::size_t>(length));
     OPENSSL_free(der);
     return bytes;
@@ -114,14 +114,14 @@ DateTime utcDateTime(const ASN1_TIME* time)
 {
     std::tm fields{};
     if (!time || ASN1_TIME_to_tm(time, &fields) != 1)
-        throwDecodeError("The certificate's validity time cannot be read");
+        throwDecodeError("Nie można odczytać okresu ważności certyfikatu");
     // A leap second is the last second of its minute.
     const int second = fields.tm_sec > 59 ? 59 : fields.tm_sec;
     try {
         return DateTime(fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday, fields.tm_hour, fields.tm_min,
                         second, DateTimeKind::Utc);
     } catch (const ArgumentError&) {
-        throwDecodeError("The certificate's validity time is out of range");
+        throwDecodeError("Okres ważności certyfikatu leży poza zakresem daty i czasu");
     }
 }
 
@@ -155,14 +155,14 @@ Certificate::~Certificate() = default;
 Certificate Certificate::fromDer(std::string_view der)
 {
     if (der.size() > static_cast<std::size_t>(LONG_MAX))
-        throw CryptoError("The certificate data is too large.", CryptoError::kFailure);
+        throw CryptoError("Dane certyfikatu są zbyt duże.", CryptoError::kFailure);
     const auto* cursor = reinterpret_cast<const unsigned char*>(der.data());
     const auto* end = cursor + der.size();
     ossl::UniquePtr<::X509> certificate(d2i_X509(nullptr, &cursor, static_cast<long>(der.size())));
     if (!certificate)
-        throwDecodeError("The data is not a DER-encoded certificate");
+        throwDecodeError("Dane nie są certyfikatem w kodowaniu DER");
     if (cursor != end)
-        throw CryptoError("The certificate data has bytes after the certificate.", CryptoError::kFailure);
+        throw CryptoError("Za certyfikatem w danych są jeszcze inne bajty.", CryptoError::kFailure);
     return Certificate(std::move(certificate));
 }
 
@@ -171,7 +171,7 @@ Certificate Certificate::fromPem(std::string_view pem)
     auto bio = ossl::readOnlyBio(pem.data(), pem.size());
     ossl::UniquePtr<::X509> certificate(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr));
     if (!certificate)
-        throwDecodeError("The text holds no PEM certificate");
+        throwDecodeError("Tekst nie zawiera certyfikatu PEM");
     return Certificate(std::move(certificate));
 }
 
@@ -183,7 +183,7 @@ Certificate Certificate::fromData(std::string_view data)
 const ::X509* Certificate::require() const
 {
     if (!x509_)
-        throw InvalidOperationError("The certificate is not set.");
+        throw InvalidOperationError("Certyfikat nie jest ustawiony.");
     return x509_.get();
 }
 
@@ -197,7 +197,7 @@ std::string Certificate::Thumbprint() const
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     if (X509_digest(require(), EVP_sha1(), digest, &length) != 1)
-        throwDecodeError("Cannot compute the certificate's thumbprint");
+        throwDecodeError("Nie można obliczyć odcisku palca certyfikatu");
     return toHexUpper(std::string_view(reinterpret_cast<const char*>(digest), length));
 }
 
@@ -206,7 +206,7 @@ std::string Certificate::SerialNumberText() const
     unsigned char* der = nullptr;
     const int length = i2d_ASN1_INTEGER(X509_get0_serialNumber(require()), &der);
     if (length <= 0)
-        throwDecodeError("Cannot encode the certificate's serial number");
+        throwDecodeError("Nie można zakodować numeru seryjnego certyfikatu");
     const std::string encoded(reinterpret_cast<const char*>(der), static_cast<std::size_t>(length));
     OPENSSL_free(der);
     // Skip the tag and the length octets.

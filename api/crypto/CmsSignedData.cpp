@@ -12,7 +12,7 @@ namespace {
 [[noreturn]] void throwNotSignedData(const std::string& detail)
 {
     const std::string queue = ossl::takeErrorText();
-    throw CryptoError("The signature holds no CMS signed-data message: " + detail +
+    throw CryptoError("Podpis nie zawiera komunikatu CMS typu signed-data: " + detail +
                           (queue.empty() ? std::string() : " (" + queue + ")"),
                       CryptoError::kFailure);
 }
@@ -27,12 +27,12 @@ std::optional<CmsSignedData> CmsSignedData::parse(std::string_view der)
     const unsigned char* next = start;
     ossl::UniquePtr<CMS_ContentInfo> message(d2i_CMS_ContentInfo(nullptr, &next, static_cast<long>(der.size())));
     if (!message)
-        throwNotSignedData("the bytes do not decode");
+        throwNotSignedData("bajtów nie można zdekodować");
     const auto consumed = static_cast<std::size_t>(next - start);
     if (!std::all_of(der.begin() + static_cast<std::ptrdiff_t>(consumed), der.end(), [](char c) { return c == 0; }))
-        throwNotSignedData("other bytes follow the message");
+        throwNotSignedData("za komunikatem są inne bajty");
     if (OBJ_obj2nid(CMS_get0_type(message.get())) != NID_pkcs7_signed)
-        throwNotSignedData("the message is of another content type");
+        throwNotSignedData("komunikat ma inny typ zawartości");
     return CmsSignedData(std::move(message));
 }
 

@@ -19,7 +19,7 @@ const EVP_MD* digestMethod(DigestAlgorithm digest)
     case DigestAlgorithm::Sha512:
         return EVP_sha512();
     }
-    throw ArgumentError("Unknown digest algorithm.");
+    throw ArgumentError("Nieznany algorytm skrótu.");
 }
 
 namespace {
@@ -31,7 +31,7 @@ ossl::UniquePtr<EVP_PKEY_CTX> prepare(EVP_PKEY* key, DigestAlgorithm digest, std
 {
     const EVP_MD* method = digestMethod(digest);
     if (hash.size() != static_cast<std::size_t>(EVP_MD_get_size(method)))
-        throw ArgumentError("The digest does not have the length of its algorithm.");
+        throw ArgumentError("Skrót nie ma długości właściwej dla swojego algorytmu.");
     ossl::UniquePtr<EVP_PKEY_CTX> context(EVP_PKEY_CTX_new(key, nullptr));
     if (!context || init(context.get()) <= 0 ||
         (algorithmOf(key) == KeyAlgorithm::Rsa && EVP_PKEY_CTX_set_rsa_padding(context.get(), RSA_PKCS1_PADDING) <= 0) ||

@@ -25,18 +25,18 @@ struct EcdsaSigDeleter {
 std::vector<std::uint8_t> ecdsaRawSignature(std::span<const std::uint8_t> der, int fieldBits)
 {
     if (fieldBits <= 0)
-        fail("The key reports no field size.");
+        fail("Klucz nie podaje rozmiaru ciała.");
     const unsigned char* cursor = der.data();
     std::unique_ptr<ECDSA_SIG, EcdsaSigDeleter> signature(
         d2i_ECDSA_SIG(nullptr, &cursor, static_cast<long>(der.size())));
     if (!signature || cursor != der.data() + der.size())
-        fail("The key gave no DER-encoded ECDSA signature.");
+        fail("Klucz nie zwrócił podpisu ECDSA w kodowaniu DER.");
 
     const int size = (fieldBits + 7) / 8;
     std::vector<std::uint8_t> raw(2 * static_cast<std::size_t>(size));
     if (BN_bn2binpad(ECDSA_SIG_get0_r(signature.get()), raw.data(), size) != size ||
         BN_bn2binpad(ECDSA_SIG_get0_s(signature.get()), raw.data() + size, size) != size)
-        fail("The ECDSA signature does not fit the key's field size.");
+        fail("Podpis ECDSA nie mieści się w rozmiarze ciała klucza.");
     return raw;
 }
 

@@ -46,10 +46,10 @@ std::string oidText(const ASN1_OBJECT* object)
 UniquePtr<BIO> readOnlyBio(const void* data, std::size_t size)
 {
     if (size > static_cast<std::size_t>(INT_MAX))
-        throw ArgumentError("The data is too large.");
+        throw ArgumentError("Dane są zbyt duże.");
     UniquePtr<BIO> bio(BIO_new_mem_buf(data, static_cast<int>(size)));
     if (!bio)
-        throwLastError("Cannot create a memory BIO");
+        throwLastError("Nie można utworzyć bufora BIO w pamięci");
     return bio;
 }
 

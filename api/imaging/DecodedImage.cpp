@@ -20,10 +20,10 @@ DecodedImage::DecodedImage(std::uint32_t width, std::uint32_t height, ImageColor
     : width_(width), height_(height), colorModel_(colorModel), hasAlpha_(hasAlpha)
 {
     if (!acceptableSize(width, height))
-        throw ArgumentError("An image of " + std::to_string(width) + " x " + std::to_string(height) +
-                            " pixels is empty or too large.");
+        throw ArgumentError("Obraz " + std::to_string(width) + " x " + std::to_string(height) +
+                            " pikseli jest pusty albo zbyt duży.");
     if (colorModel == ImageColorModel::Cmyk && hasAlpha)
-        throw ArgumentError("A CMYK image has no alpha channel.");
+        throw ArgumentError("Obraz CMYK nie może mieć kanału alfa.");
     samples_ = std::make_unique_for_overwrite<std::uint8_t[]>(rowBytes() * height_);
 }
 

@@ -1,6 +1,7 @@
 #include "imaging/ImageDecoder.h"
 
 #include "base/Error.h"
+#include "base/SystemErrorText.h"
 #include "imaging/FormatDecoders.h"
 
 #include <fcntl.h>
@@ -50,10 +51,9 @@ std::string describeFile(const std::filesystem::path& path)
 
 [[noreturn]] void throwUnreadable(const std::string& name, int error)
 {
-    const std::string reason = std::generic_category().message(error);
     if (error == ENOENT || error == ENOTDIR)
-        throw FileNotFoundError("Could not find file '" + name + "'.");
-    throw IoError("Cannot read the image file '" + name + "': " + reason + ".");
+        throw FileNotFoundError("Nie znaleziono pliku '" + name + "'.");
+    throw IoError("Nie można odczytać pliku obrazu '" + name + "': " + systemErrorText(error) + ".");
 }
 
 std::vector<std::uint8_t> readWholeFile(const std::filesystem::path& path, const std::string& name)
@@ -67,10 +67,10 @@ std::vector<std::uint8_t> readWholeFile(const std::filesystem::path& path, const
     if (::fstat(file.get(), &status) != 0)
         throwUnreadable(name, errno);
     if (!S_ISREG(status.st_mode))
-        throw IoError("Cannot read the image file '" + name + "': it is not a regular file.");
+        throw IoError("Nie można odczytać pliku obrazu '" + name + "': to nie jest zwykły plik.");
     const auto size = static_cast<std::uint64_t>(status.st_size);
     if (size > kMaxFileBytes)
-        throw IoError("Cannot read the image file '" + name + "': it is larger than " +
+        throw IoError("Nie można odczytać pliku obrazu '" + name + "': jest większy niż " +
                       std::to_string(kMaxFileBytes >> 20) + " MiB.");
 
     std::vector<std::uint8_t> content(static_cast<std::size_t>(size));
@@ -98,7 +98,7 @@ bool startsWith(std::span<const std::uint8_t> data, const std::array<std::uint8_
 DecodedImage decode(const DecodeRequest& request)
 {
     if (request.data.empty())
-        throwUndecodable(request.source, "it is empty");
+        throwUndecodable(request.source, "brak danych");
     if (startsWith(request.data, kJpegSignature))
         return decodeJpeg(request);
     if (startsWith(request.data, kPngSignature))
@@ -112,7 +112,7 @@ DecodedImage decode(const DecodeRequest& request)
 
 void throwUndecodable(const std::string& source, std::string_view reason)
 {
-    std::string message = "Cannot decode " + source + ": ";
+    std::string message = "Nie można zdekodować " + source + ": ";
     message.append(reason);
     if (message.back() != '.')
         message += '.';
@@ -122,23 +122,23 @@ void throwUndecodable(const std::string& source, std::string_view reason)
 void checkImageSize(std::uint64_t width, std::uint64_t height, const DecodeRequest& request)
 {
     if (width == 0 || height == 0)
-        throwUndecodable(request.source, "the image has no pixels");
+        throwUndecodable(request.source, "obraz nie ma pikseli");
     const std::uint64_t limit = std::min(request.maxPixels, DecodedImage::kMaxPixels);
     if (width > limit || height > limit || width * height > limit)
-        throwUndecodable(request.source, "the image has " + std::to_string(width) + " x " + std::to_string(height) +
-                                             " pixels, more than the " + std::to_string(limit) + " allowed");
+        throwUndecodable(request.source, "obraz ma " + std::to_string(width) + " x " + std::to_string(height) +
+                                             " pikseli, więcej niż dozwolone " + std::to_string(limit));
 }
 
 DecodedImage decodeImageFile(const std::filesystem::path& path)
 {
     const std::string name = describeFile(path);
     const std::vector<std::uint8_t> content = readWholeFile(path, name);
-    return decode({content, "the image file '" + name + "'"});
+    return decode({content, "pliku obrazu '" + name + "'"});
 }
 
 DecodedImage decodeImage(std::span<const std::uint8_t> data, std::uint64_t maxPixels)
 {
-    return decode({data, "the image data", maxPixels});
+    return decode({data, "danych obrazu", maxPixels});
 }
 
 }  // namespace sidrel

@@ -71,7 +71,7 @@ void onOutputMessage(j_common_ptr) {}
 void onProgress(j_common_ptr info)
 {
     if (info->is_decompressor && reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxScans) {
-        std::snprintf(owner(info).message, JMSG_LENGTH_MAX, "the file has more than %d scans", kMaxScans);
+        std::snprintf(owner(info).message, JMSG_LENGTH_MAX, "plik ma więcej niż %d skanów", kMaxScans);
         failAndJump(info);
     }
 }
@@ -131,8 +131,8 @@ OutputModel outputModelFor(const jpeg_decompress_struct& info, const std::string
     case JCS_YCCK:
         return {JCS_CMYK, ImageColorModel::Cmyk};
     default:
-        throwUndecodable(source, "JPEG with " + std::to_string(info.num_components) +
-                                     " colour components of an unknown kind");
+        throwUndecodable(source, "JPEG o " + std::to_string(info.num_components) +
+                                     " składowych koloru nieznanego rodzaju");
     }
 }
 
@@ -154,7 +154,7 @@ DecodedImage decodeJpeg(const DecodeRequest& request)
 
     DecodedImage image(job.info.output_width, job.info.output_height, output.model, false);
     if (static_cast<unsigned>(job.info.output_components) != image.channels())
-        throwUndecodable(source, "unexpected number of JPEG output components");
+        throwUndecodable(source, "nieoczekiwana liczba składowych wyjściowych JPEG");
     if (!readStep(job, image.samples().data(), image.rowBytes()))
         fail();
 

@@ -185,7 +185,7 @@ std::vector<std::uint8_t> encodeJpeg(const DecodedImage& image)
     JpegCompression job;
     if (!createStep(job) || !startStep(job, image, inputSpace, inputComponents) ||
         !writeStep(job, image, scratch.get()))
-        throw Error(std::string("Cannot encode the image as JPEG: ") + job.message + ".");
+        throw Error(std::string("Nie można zakodować obrazu jako JPEG: ") + job.message + ".");
     return std::vector<std::uint8_t>(job.output, job.output + job.written);
 }
 

@@ -47,7 +47,7 @@ void readFromMemory(png_structp png, png_bytep out, std::size_t length)
 {
     auto* job = static_cast<PngDecompression*>(png_get_io_ptr(png));
     if (length > job->size - job->offset)
-        png_error(png, "the file ends before the image does");
+        png_error(png, "plik kończy się przed końcem obrazu");
     std::memcpy(out, job->data + job->offset, length);
     job->offset += length;
 }
@@ -118,11 +118,11 @@ DecodedImage decodePng(const DecodeRequest& request)
 
     const unsigned channels = png_get_channels(job.png, job.info);
     if (channels < 1 || channels > 4 || png_get_bit_depth(job.png, job.info) != 8)
-        throwUndecodable(source, "unexpected PNG sample layout");
+        throwUndecodable(source, "nieoczekiwany układ próbek PNG");
     const ImageColorModel model = channels <= 2 ? ImageColorModel::Gray : ImageColorModel::Rgb;
     DecodedImage image(width, height, model, channels == 2 || channels == 4);
     if (png_get_rowbytes(job.png, job.info) != image.rowBytes())
-        throwUndecodable(source, "unexpected PNG row size");
+        throwUndecodable(source, "nieoczekiwany rozmiar wiersza PNG");
 
     const auto rows = std::make_unique<png_bytep[]>(height);
     for (std::uint32_t y = 0; y < height; ++y)

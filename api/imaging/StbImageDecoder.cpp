@@ -80,7 +80,7 @@ struct StbFree {
 std::string failureReason()
 {
     const char* reason = stbi_failure_reason();
-    return reason ? reason : "the image is damaged";
+    return reason ? reason : "obraz jest uszkodzony";
 }
 
 bool hasGifOrBmpSignature(std::span<const std::uint8_t> data)
@@ -103,7 +103,7 @@ DecodedImage decodeWithStb(const DecodeRequest& request)
     if (!stbi_info_from_callbacks(&kCallbacks, &input, &width, &height, &channels)) {
         if (hasGifOrBmpSignature(request.data))
             throwUndecodable(source, failureReason());
-        throwUndecodable(source, "it is not an image in a known format (JPEG, PNG, GIF, BMP, TGA)");
+        throwUndecodable(source, "to nie jest obraz w znanym formacie (JPEG, PNG, GIF, BMP, TGA)");
     }
     // stb_image reports the height of a top-down BMP as negative here.
     const auto magnitude = [](int v) { return static_cast<std::uint64_t>(std::abs(std::int64_t{v})); };
@@ -113,13 +113,13 @@ DecodedImage decodeWithStb(const DecodeRequest& request)
     const std::unique_ptr<stbi_uc, StbFree> pixels(
         stbi_load_from_callbacks(&kCallbacks, &input, &width, &height, &channels, 0));
     if (input.ranOut)
-        throwUndecodable(source, "the file ends before the image does");
+        throwUndecodable(source, "plik kończy się przed końcem obrazu");
     if (!pixels)
         throwUndecodable(source, failureReason());
     checkImageSize(static_cast<std::uint64_t>(std::max(width, 0)), static_cast<std::uint64_t>(std::max(height, 0)),
                    request);
     if (channels < 1 || channels > 4)
-        throwUndecodable(source, "unexpected sample layout");
+        throwUndecodable(source, "nieoczekiwany układ próbek");
 
     const ImageColorModel model = channels <= 2 ? ImageColorModel::Gray : ImageColorModel::Rgb;
     DecodedImage image(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), model,

@@ -1,10 +1,10 @@
 #include "io/FileStream.h"
 
 #include "base/Error.h"
+#include "base/SystemErrorText.h"
 #include "io/StreamChecks.h"
 
 #include <cerrno>
-#include <cstring>
 #include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,16 +19,16 @@ namespace {
     switch (error) {
     case ENOENT:
         if (creating)
-            throw IoError("Could not find a part of the path " + quoted + ".");
-        throw FileNotFoundError("Could not find file " + quoted + ".");
+            throw IoError("Nie znaleziono części ścieżki " + quoted + ".");
+        throw FileNotFoundError("Nie znaleziono pliku " + quoted + ".");
     case ENOTDIR:
-        throw IoError("Could not find a part of the path " + quoted + ".");
+        throw IoError("Nie znaleziono części ścieżki " + quoted + ".");
     case EACCES:
     case EPERM:
     case EROFS:
-        throw IoError("Access to the path " + quoted + " is denied.");
+        throw IoError("Brak dostępu do ścieżki " + quoted + ".");
     default:
-        throw IoError(std::string(std::strerror(error)) + " : " + quoted);
+        throw IoError("Nie można otworzyć " + quoted + ": " + systemErrorText(error) + ".");
     }
 }
 
@@ -43,7 +43,7 @@ int openFile(const std::string& path, int flags, bool creating)
     struct stat status {};
     if (::fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode)) {
         ::close(descriptor);
-        throw IoError("Access to the path '" + path + "' is denied.");
+        throw IoError("Brak dostępu do ścieżki '" + path + "'.");
     }
     return descriptor;
 }
@@ -106,7 +106,8 @@ void FileStream::requireWritable() const
 void FileStream::throwLastError(const char* operation) const
 {
     const int error = errno;
-    throw IoError(std::string(operation) + " failed: " + std::strerror(error) + " : '" + path_ + "'");
+    throw IoError("Operacja " + std::string(operation) + " na pliku '" + path_ + "' nie powiodła się: " +
+                  systemErrorText(error) + ".");
 }
 
 std::int64_t FileStream::Length() const

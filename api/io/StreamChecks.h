@@ -11,18 +11,18 @@ namespace sidrel::streams {
 
 [[noreturn]] inline void throwClosed()
 {
-    throw InvalidOperationError("Cannot access a closed Stream.");
+    throw InvalidOperationError("Strumień został zamknięty.");
 }
 
 [[noreturn]] inline void throwNotSupported(const char* what)
 {
-    throw NotSupportedError(std::string("Stream does not support ") + what + ".");
+    throw NotSupportedError(std::string("Strumień nie pozwala na ") + what + ".");
 }
 
 inline void requireNonNegative(std::int64_t value, const char* parameter)
 {
     if (value < 0)
-        throw ArgumentError(std::string("Non-negative number required. (Parameter '") + parameter + "')");
+        throw ArgumentError(std::string("Wartość parametru ") + parameter + " nie może być ujemna.");
 }
 
 // The position that Seek(offset, origin) leads to; refuses a position
@@ -41,11 +41,11 @@ inline std::int64_t seekTarget(std::int64_t offset, SeekOrigin origin, std::int6
         base = length;
         break;
     default:
-        throw ArgumentError("Invalid seek origin. (Parameter 'origin')");
+        throw ArgumentError("Nieprawidłowy punkt odniesienia przesunięcia (origin).");
     }
     std::int64_t target = 0;
     if (__builtin_add_overflow(base, offset, &target) || target < 0)
-        throw IoError("An attempt was made to move the position before the beginning of the stream.");
+        throw IoError("Próba przesunięcia pozycji przed początek strumienia.");
     return target;
 }
 

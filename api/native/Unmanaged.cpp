@@ -67,7 +67,7 @@ PDFWidget& currentWidget()
 {
     Parameters& parameters = current();
     if (!parameters.PAdES || !parameters.PAdES->Widget)
-        throw InvalidOperationError("The current parameters have no PAdES.Widget to add the object to.");
+        throw InvalidOperationError("Bieżące parametry nie mają części PAdES.Widget, do której można dodać obiekt.");
     return *parameters.PAdES->Widget;
 }
 

@@ -87,7 +87,8 @@ std::string IncrementalUpdate::write(std::size_t originalSize, char lastByte, Xr
     std::vector<int> numbers;
     for (const auto& [number, object] : objects_) {
         if (!object.hasBody)
-            throw InvalidOperationError("PDF update: object " + std::to_string(number) + " was reserved but not written.");
+            throw InvalidOperationError("Aktualizacja PDF: obiekt " + std::to_string(number) +
+                                        " zarezerwowano, ale go nie zapisano.");
         offsets_[number] = originalSize + out.size();
         out += std::to_string(number) + " " + std::to_string(object.generation) + " obj\n";
         out += object.body;

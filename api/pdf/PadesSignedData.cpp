@@ -43,7 +43,7 @@ std::string signedAttributesDer(CMS_SignerInfo* signer)
         unsigned char* der = nullptr;
         const int length = i2d_X509_ATTRIBUTE(CMS_signed_get_attr(signer, i), &der);
         if (length <= 0)
-            ossl::throwLastError("CMS: a signed attribute cannot be encoded");
+            ossl::throwLastError("CMS: nie można zakodować podpisanego atrybutu");
         elements.emplace_back(reinterpret_cast<const char*>(der), static_cast<std::size_t>(length));
         OPENSSL_free(der);
     }
@@ -59,16 +59,16 @@ void addSigningCertificateV2(CMS_SignerInfo* signer, X509* certificate)
     std::unique_ptr<ESS_SIGNING_CERT_V2, EssSigningCertV2Deleter> value(
         OSSL_ESS_signing_cert_v2_new_init(EVP_sha256(), certificate, nullptr, 1));
     if (!value)
-        ossl::throwLastError("CMS: signing-certificate-v2");
+        ossl::throwLastError("CMS: nie można utworzyć atrybutu signing-certificate-v2");
     unsigned char* der = nullptr;
     const int length = i2d_ESS_SIGNING_CERT_V2(value.get(), &der);
     if (length <= 0)
-        ossl::throwLastError("CMS: signing-certificate-v2");
+        ossl::throwLastError("CMS: nie można utworzyć atrybutu signing-certificate-v2");
     const int added = CMS_signed_add1_attr_by_NID(signer, NID_id_smime_aa_signingCertificateV2, V_ASN1_SEQUENCE,
                                                   der, length);
     OPENSSL_free(der);
     if (added != 1)
-        ossl::throwLastError("CMS: signing-certificate-v2");
+        ossl::throwLastError("CMS: nie można utworzyć atrybutu signing-certificate-v2");
 }
 
 std::string assemble(const Certificate& certificate, KeyAlgorithm algorithm,
@@ -77,20 +77,20 @@ std::string assemble(const Certificate& certificate, KeyAlgorithm algorithm,
     ossl::UniquePtr<CMS_ContentInfo> cms(
         CMS_sign(nullptr, nullptr, nullptr, nullptr, CMS_DETACHED | CMS_PARTIAL | CMS_BINARY));
     if (!cms)
-        ossl::throwLastError("CMS: SignedData");
+        ossl::throwLastError("CMS: nie można utworzyć struktury SignedData");
     // The public key stands in for the private one: OpenSSL only checks
     // that it matches the certificate, and the value is made by the
     // SigningKey below.
     CMS_SignerInfo* signer = CMS_add1_signer(cms.get(), certificate.X509(), certificate.PublicKey(), EVP_sha256(),
                                              CMS_PARTIAL | CMS_BINARY | CMS_NOSMIMECAP);
     if (!signer)
-        ossl::throwLastError("CMS: signer");
+        ossl::throwLastError("CMS: nie można dodać podpisującego");
 
     if (CMS_signed_add1_attr_by_NID(signer, NID_pkcs9_contentType, V_ASN1_OBJECT, OBJ_nid2obj(NID_pkcs7_data),
                                     -1) != 1 ||
         CMS_signed_add1_attr_by_NID(signer, NID_pkcs9_messageDigest, V_ASN1_OCTET_STRING, documentDigest.data(),
                                     static_cast<int>(documentDigest.size())) != 1)
-        ossl::throwLastError("CMS: signed attributes");
+        ossl::throwLastError("CMS: nie można zakodować podpisanych atrybutów");
     addSigningCertificateV2(signer, certificate.X509());
 
     X509_ALGOR* signatureAlgorithm = nullptr;
@@ -99,18 +99,18 @@ std::string assemble(const Certificate& certificate, KeyAlgorithm algorithm,
     if (!signatureAlgorithm ||
         X509_ALGOR_set0(signatureAlgorithm, OBJ_nid2obj(rsa ? NID_sha256WithRSAEncryption : NID_ecdsa_with_SHA256),
                         rsa ? V_ASN1_NULL : V_ASN1_UNDEF, nullptr) != 1)
-        ossl::throwLastError("CMS: signature algorithm");
+        ossl::throwLastError("CMS: nie można ustawić algorytmu podpisu");
 
     const std::string attributes = signedAttributesDer(signer);
     const auto value = makeSignature(
         std::span(reinterpret_cast<const std::uint8_t*>(attributes.data()), attributes.size()));
     if (ASN1_STRING_set(CMS_SignerInfo_get0_signature(signer), value.data(), static_cast<int>(value.size())) != 1)
-        ossl::throwLastError("CMS: signature value");
+        ossl::throwLastError("CMS: nie można wpisać wartości podpisu");
 
     unsigned char* der = nullptr;
     const int length = i2d_CMS_ContentInfo(cms.get(), &der);
     if (length <= 0)
-        ossl::throwLastError("CMS: encoding");
+        ossl::throwLastError("CMS: nie można zakodować komunikatu");
     std::string result(reinterpret_cast<const char*>(der), static_cast<std::size_t>(length));
     OPENSSL_free(der);
     return result;

@@ -72,7 +72,7 @@ bool SignerCore::Sign(const Certificate& certificate)
 void SignerCore::SignXml(const Certificate& certificate)
 {
     if (!parameters().XAdES)
-        throw ArgumentError("The parameters hold no XAdES part.");
+        throw ArgumentError("Parametry nie mają części XAdES.");
     streamToSign().SetPosition(0);
     const DeferredSigningKey key(certificate);
     // Nothing reaches the output before the signature is complete.
@@ -88,7 +88,7 @@ void SignerCore::SignPdf(const Certificate& certificate)
     const std::string_view input = streamToSign().Content();
     rewrite(streamSigned(), input);
     if (!parameters().PAdES)
-        throw ArgumentError("The parameters hold no PAdES part.");
+        throw ArgumentError("Parametry nie mają części PAdES.");
     const DeferredSigningKey key(certificate);
     const std::string signedDocument = pdf::PdfSigner(certificate, key).sign(input, *parameters().PAdES);
     // The signer appends one incremental update after the input's bytes.

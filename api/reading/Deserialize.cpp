@@ -17,7 +17,7 @@ using xmlnodes::namespaceUri;
 void requireName(const xmlNode& element, std::string_view name, std::string_view namespaceUri_)
 {
     if (!xmlnodes::hasName(element, name, namespaceUri_))
-        xmlnodes::throwMappingError(element, xmlnodes::describe(element) + " was not expected.");
+        xmlnodes::throwMappingError(element, "Nieoczekiwany element " + xmlnodes::describe(element) + ".");
 }
 
 std::optional<std::string> optionalText(const xmlNode* element)
@@ -88,7 +88,7 @@ SignedSignaturePropertiesType readSignedSignatureProperties(const xmlNode& eleme
         const std::string text = xmlnodes::simpleText(*signingTime);
         const auto value = xsd::parseDateTime(text);
         if (!value)
-            xmlnodes::throwMappingError(*signingTime, "The string '" + text + "' is not a valid xs:dateTime value.");
+            xmlnodes::throwMappingError(*signingTime, "Tekst '" + text + "' nie jest poprawną wartością xs:dateTime.");
         properties.SigningTime = *value;
         properties.SigningTimeSpecified = true;
     }
@@ -125,7 +125,7 @@ X509DataType readX509Data(const xmlNode& element)
             const std::string text = xmlnodes::simpleText(child);
             const auto der = base64Decode(text);
             if (!der)
-                xmlnodes::throwMappingError(child, "The X509Certificate value is not valid base64 text.");
+                xmlnodes::throwMappingError(child, "Wartość X509Certificate nie jest poprawnym tekstem base64.");
             data.Items.emplace_back(der->begin(), der->end());
             data.ItemsElementName.push_back(ItemsChoiceType::X509Certificate);
         } else if (name == "X509SubjectName") {

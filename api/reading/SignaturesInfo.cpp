@@ -20,8 +20,8 @@ bool sameText(const std::optional<std::string>& a, const std::optional<std::stri
 const SignatureInfo& SignaturesInfo::operator[](std::size_t index) const
 {
     if (index >= entries_.size())
-        throw ArgumentError("Index was out of range. Must be non-negative and less than the size of the collection. "
-                            "(Parameter 'index')");
+        throw ArgumentError("Indeks " + std::to_string(index) + " leży poza listą podpisów (" +
+                            std::to_string(entries_.size()) + ").");
     return entries_[index];
 }
 

@@ -38,7 +38,7 @@ void appendTextChild(xmlNode* parent, xmlNs* ns, const char* name, const std::op
 DaneAutoryzujace readDaneAutoryzujace(const xmlNode& element)
 {
     if (!xmlnodes::hasName(element, kElementName, kDaneAutoryzujaceNamespace))
-        xmlnodes::throwMappingError(element, xmlnodes::describe(element) + " was not expected.");
+        xmlnodes::throwMappingError(element, "Nieoczekiwany element " + xmlnodes::describe(element) + ".");
 
     DaneAutoryzujace data;
     bool identifierRead = false;
@@ -64,14 +64,14 @@ DaneAutoryzujace readDaneAutoryzujace(const xmlNode& element)
             const std::string text = xmlnodes::simpleText(child);
             const auto date = xsd::parseDate(text);
             if (!date)
-                xmlnodes::throwMappingError(child, "The string '" + text + "' is not a valid xs:date value.");
+                xmlnodes::throwMappingError(child, "Tekst '" + text + "' nie jest poprawną wartością xs:date.");
             data.DataUrodzenia = *date;
             birthDateRead = true;
         } else if (!amountRead && name == "Kwota") {
             const std::string text = xmlnodes::simpleText(child);
             const auto amount = Decimal::tryParse(text);
             if (!amount)
-                xmlnodes::throwMappingError(child, "The string '" + text + "' is not a valid xs:decimal value.");
+                xmlnodes::throwMappingError(child, "Tekst '" + text + "' nie jest poprawną wartością xs:decimal.");
             data.Kwota = *amount;
             amountRead = true;
         }
@@ -83,13 +83,13 @@ void appendDaneAutoryzujace(xmlDoc* document, const DaneAutoryzujace& data)
 {
     xmlNode* root = document ? xmlDocGetRootElement(document) : nullptr;
     if (!root)
-        throw InvalidOperationError("The XML document has no document element.");
+        throw InvalidOperationError("Dokument XML nie ma elementu głównego.");
     if (!isEnumMember(data.ItemElementName))
         throw InvalidOperationError(
-            "There was an error generating the XML document.",
+            "Błąd podczas tworzenia dokumentu XML.",
             std::make_exception_ptr(InvalidOperationError(
-                "Value of ItemElementName (" + std::to_string(static_cast<std::int32_t>(data.ItemElementName)) +
-                ") names no identifier element.")));
+                "Wartość ItemElementName (" + std::to_string(static_cast<std::int32_t>(data.ItemElementName)) +
+                ") nie wskazuje elementu identyfikatora.")));
 
     // Build the element apart and link it in only when complete.
     struct NodeDeleter {

@@ -155,7 +155,7 @@ std::string FontMetrics::SubsetFontName() const
         while (prefix.size() < 6) {
             unsigned char bytes[16];
             if (RAND_bytes(bytes, sizeof bytes) != 1)
-                throw Error("The random generator failed.");
+                throw Error("Generator liczb losowych zawiódł.");
             for (unsigned char byte : bytes)
                 if (byte < 250 && prefix.size() < 6)
                     prefix += static_cast<char>('A' + byte % 25);

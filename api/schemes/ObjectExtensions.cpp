@@ -14,7 +14,7 @@ struct Segment {
 
 [[noreturn]] void badPath(std::string_view path, const std::string& why)
 {
-    throw ArgumentError("The property path \"" + std::string(path) + "\" " + why);
+    throw ArgumentError("Ścieżka parametru \"" + std::string(path) + "\" " + why);
 }
 
 std::vector<Segment> parsePath(std::string_view path)
@@ -30,12 +30,12 @@ std::vector<Segment> parsePath(std::string_view path)
             std::size_t index = 0;
             const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
             if (part.back() != ']' || digits.empty() || error != std::errc() || end != digits.data() + digits.size())
-                badPath(path, "has a malformed list index.");
+                badPath(path, "ma błędny indeks listy.");
             segment.index = index;
             part = part.substr(0, bracket);
         }
         if (part.empty())
-            badPath(path, "is malformed.");
+            badPath(path, "jest błędna.");
         segment.name = part;
         segments.push_back(segment);
         if (dot == std::string_view::npos)
@@ -47,9 +47,9 @@ std::vector<Segment> parsePath(std::string_view path)
 const char* typeName(PathValueType type)
 {
     switch (type) {
-    case PathValueType::Text: return "text";
-    case PathValueType::Integer: return "integer";
-    case PathValueType::Boolean: return "boolean";
+    case PathValueType::Text: return "tekstowego";
+    case PathValueType::Integer: return "liczbowego";
+    case PathValueType::Boolean: return "logicznego";
     }
     return "";
 }
@@ -80,21 +80,21 @@ Target resolve(Record& root, std::string_view path, PathValueType type)
         const MemberDescriptor* member =
             current ? current->recordClass().member(segment.name) : findMember(classes, segment.name);
         if (!member)
-            badPath(path, "names no member (" + std::string(segment.name) + ").");
+            badPath(path, "wskazuje nieistniejący element (" + std::string(segment.name) + ").");
         if (member->isList() != segment.index.has_value())
-            badPath(path, member->isList() ? "needs a list index after " + member->name() + "."
-                                           : "indexes " + member->name() + ", which is no list.");
+            badPath(path, member->isList() ? "wymaga indeksu listy po " + member->name() + "."
+                                           : "podaje indeks po " + member->name() + ", który nie jest listą.");
         const bool last = i + 1 == segments.size();
         if (last) {
             if (member->valueType() != type)
-                badPath(path, "names no " + std::string(typeName(type)) + " property.");
+                badPath(path, "nie wskazuje parametru " + std::string(typeName(type)) + ".");
             Target target{current, member, segment.index};
             if (current && segment.index && *segment.index >= member->count(*current))
                 target.owner = nullptr;
             return target;
         }
         if (!member->isRecord())
-            badPath(path, "goes through " + member->name() + ", which holds no record.");
+            badPath(path, "prowadzi przez " + member->name() + ", który nie jest rekordem.");
         classes = member->childClasses();
         current = current ? member->child(*current, segment.index.value_or(0)) : nullptr;
     }

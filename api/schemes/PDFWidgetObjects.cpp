@@ -29,7 +29,7 @@ ImageMetrics readImageMetrics(const std::optional<std::string>& text)
 {
     ImageMetrics metrics = ImageMetrics::Deserialize(text.value_or(std::string()));
     if (!metrics.ImageFileName || metrics.ImageFileName->empty())
-        throw ArgumentError("The image metrics name no image file (ImageFileName).");
+        throw ArgumentError("Opis obrazu nie podaje pliku obrazu (ImageFileName).");
     return metrics;
 }
 
@@ -44,12 +44,12 @@ bool namesMask(const ImageMetrics& metrics)
 PDFImage maskFrom(const ImageMetrics& metrics, const DecodedImage& image)
 {
     if (!metrics.TransparentColor)
-        throw ArgumentError("The image metrics name a mask file but no TransparentColor.");
+        throw ArgumentError("Opis obrazu podaje plik maski, ale nie podaje koloru przezroczystości (TransparentColor).");
     const ImageMetrics::ColorType& color = *metrics.TransparentColor;
     for (const std::int32_t component : {color.R, color.G, color.B})
         if (component < 0 || component > 255)
-            throw ArgumentError("The transparent colour component " + std::to_string(component) +
-                                          " lies outside 0 to 255.");
+            throw ArgumentError("Składowa koloru przezroczystości " + std::to_string(component) +
+                                          " leży poza zakresem od 0 do 255.");
     const RgbColor transparent{static_cast<std::uint8_t>(color.R), static_cast<std::uint8_t>(color.G),
                                static_cast<std::uint8_t>(color.B)};
     if (PathExtension::Compare(*metrics.MaskFileName, *metrics.ImageFileName))
@@ -87,7 +87,7 @@ void PDFWidget::AddFont(const std::optional<std::string>& fontMetrics)
 {
     const FontMetrics metrics = FontMetrics::Deserialize(fontMetrics.value_or(std::string()));
     if (!metrics.TextMetrics || !metrics.Panose || !metrics.Widths)
-        throw ArgumentError("The font metrics need TextMetrics, Panose and Widths.");
+        throw ArgumentError("Opis czcionki musi zawierać TextMetrics, Panose i Widths.");
     const FontMetrics::TextMetricsType& text = *metrics.TextMetrics;
 
     std::vector<PDFFont> fonts = lengthenedCopy(Font);

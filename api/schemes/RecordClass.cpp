@@ -7,7 +7,7 @@ namespace {
 
 [[noreturn]] void notOfType(const MemberDescriptor& member, const char* type)
 {
-    throw InvalidOperationError("The member " + member.name() + " holds no " + type + " value.");
+    throw InvalidOperationError("Element " + member.name() + " nie ma wartości typu " + type + ".");
 }
 
 }  // namespace

@@ -4,12 +4,12 @@
 #include "base/EnumTable.h"
 #include "base/Error.h"
 #include "base/PathExtension.h"
+#include "base/SystemErrorText.h"
 #include "signing/SignedFileNames.h"
 #include "signing/SignerException.h"
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -129,7 +129,7 @@ void SignerCoreBase::Dispose(bool disposing)
         if (fileNameToDelete_ && !fileNameToDelete_->empty() && fileExists(*fileNameToDelete_)) {
             if (std::remove(fileNameToDelete_->c_str()) != 0) {
                 const int error = errno;
-                throw IoError("The file '" + *fileNameToDelete_ + "' cannot be deleted: " + std::strerror(error));
+                throw IoError("Nie można usunąć pliku '" + *fileNameToDelete_ + "': " + systemErrorText(error) + ".");
             }
         }
     }

@@ -46,7 +46,7 @@ std::string kitReason(const kit::ESecureBlackboxError& error, const std::excepti
 
 }  // namespace
 
-SignerException::SignerException() : Error("Exception of type 'sidrel::SignerException' was thrown.") {}
+SignerException::SignerException() : Error("Podpisywanie nie powiodło się.") {}
 
 SignerException::SignerException(std::string message) : Error(std::move(message)) {}
 

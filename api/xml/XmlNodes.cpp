@@ -23,7 +23,7 @@ std::string simpleText(const xmlNode& element)
                 text += libxml::chars(child->content);
             break;
         case XML_ELEMENT_NODE:
-            throwMappingError(*child, describe(*child) + " was not expected in the text of " + describe(element) + ".");
+            throwMappingError(*child, "Nieoczekiwany element " + describe(*child) + " w tekście " + describe(element) + ".");
         default:
             break;
         }
@@ -39,7 +39,7 @@ std::string describe(const xmlNode& element)
 void throwMappingError(const xmlNode& element, const std::string& detail)
 {
     const long line = xmlGetLineNo(&element);
-    throw InvalidOperationError("There is an error in XML document (line " + std::to_string(line) + ").",
+    throw InvalidOperationError("Dokument XML zawiera błąd (wiersz " + std::to_string(line) + ").",
                                 std::make_exception_ptr(InvalidOperationError(detail)));
 }
 

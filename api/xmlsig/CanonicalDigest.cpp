@@ -57,7 +57,7 @@ Sha256Digest canonicalSha256(xmlDoc* document, const xmlNode* apex, const xmlNod
 {
     ossl::UniquePtr<EVP_MD_CTX> context(EVP_MD_CTX_new());
     if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
-        fail("The SHA-256 digest cannot be started.");
+        fail("Nie można rozpocząć liczenia skrótu SHA-256.");
 
     DigestSink sink{context.get()};
     libxml::OutputBuffer output(xmlOutputBufferCreateIO(writeToDigest, nullptr, &sink, nullptr));
@@ -70,12 +70,12 @@ Sha256Digest canonicalSha256(xmlDoc* document, const xmlNode* apex, const xmlNod
                                        0, output.get());
     const int closed = xmlOutputBufferClose(output.release());
     if (written < 0 || closed < 0 || sink.failed)
-        fail(errors.describe("The canonical form of the XML nodes cannot be made"));
+        fail(errors.describe("Nie można utworzyć postaci kanonicznej węzłów XML"));
 
     Sha256Digest digest{};
     unsigned int size = 0;
     if (EVP_DigestFinal_ex(context.get(), digest.data(), &size) != 1 || size != digest.size())
-        fail("The SHA-256 digest cannot be completed.");
+        fail("Nie można dokończyć liczenia skrótu SHA-256.");
     return digest;
 }
 

@@ -85,7 +85,7 @@ Sha256Digest sha256(std::string_view bytes)
     Sha256Digest digest{};
     unsigned int size = 0;
     if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &size, EVP_sha256(), nullptr) != 1)
-        ossl::throwLastError("The SHA-256 digest cannot be made");
+        ossl::throwLastError("Nie można obliczyć skrótu SHA-256");
     return digest;
 }
 
@@ -107,7 +107,7 @@ std::string rfc4514Name(const X509_NAME* name)
 {
     ossl::UniquePtr<BIO> bio(BIO_new(BIO_s_mem()));
     if (!bio || X509_NAME_print_ex(bio.get(), name, 0, XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB) < 0)
-        ossl::throwLastError("The issuer name cannot be written");
+        ossl::throwLastError("Nie można zapisać nazwy wystawcy");
     return ossl::bioContents(bio.get());
 }
 
@@ -116,7 +116,7 @@ std::string decimalSerialNumber(const X509* certificate)
     ossl::UniquePtr<BIGNUM> number(ASN1_INTEGER_to_BN(X509_get0_serialNumber(certificate), nullptr));
     char* text = number ? BN_bn2dec(number.get()) : nullptr;
     if (!text)
-        ossl::throwLastError("The serial number cannot be written");
+        ossl::throwLastError("Nie można zapisać numeru seryjnego");
     std::string decimal(text);
     OPENSSL_free(text);
     return decimal;
@@ -271,7 +271,7 @@ std::string XadesSigner::sign(std::string_view input, const XAdESParameters& par
 {
     const XAdESSignature* settings = parameters.Signature.get();
     if (!settings)
-        throw ArgumentError("The XAdES parameters have no Signature element.");
+        throw ArgumentError("Parametry XAdES nie mają elementu Signature.");
     if (settings->Format != XAdESSignatureFormat::Enveloped && settings->Format != XAdESSignatureFormat::Enveloping)
         throw SignerException("Niepoprawny format podpisu!");
     const bool enveloping = settings->Format == XAdESSignatureFormat::Enveloping;

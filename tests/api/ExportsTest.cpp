@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -183,6 +184,43 @@ TEST_F(ExportsTest, FileNameExports)
     EXPECT_EQ(take(NazwaPlikuPodpisanego("a|b.xml")), "");
     EXPECT_EQ(TypZawartosciPliku("a<b.xml"), 0);
     EXPECT_NE(lastError(), "");
+}
+
+TEST_F(ExportsTest, FailuresReachTheHostInPolish)
+{
+    const std::string missingImage = "/nie/ma/takiego/obrazu.png";
+    const struct {
+        const char* name;
+        std::function<std::int32_t()> call;
+        std::string message;
+    } cases[] = {
+        {"no path", [] { return UstawParametrString(nullptr, "x"); },
+         "Wartość parametru Sciezka nie może być pusta (NULL)."},
+        {"no such member", [] { return UstawParametrString("PAdES.Brak", "x"); },
+         "Ścieżka parametru \"PAdES.Brak\" wskazuje nieistniejący element (Brak)."},
+        {"a text set as a number", [] { return UstawParametrInt("PAdES.Signature.Reason", 1); },
+         "Ścieżka parametru \"PAdES.Signature.Reason\" nie wskazuje parametru liczbowego."},
+        {"a list without its index", [] { return UstawParametrString("PAdES.Widget.CustomText.Text", "x"); },
+         "Ścieżka parametru \"PAdES.Widget.CustomText.Text\" wymaga indeksu listy po CustomText."},
+        {"a malformed path", [] { return UstawParametrString("PAdES..Reason", "x"); },
+         "Ścieżka parametru \"PAdES..Reason\" jest błędna."},
+        {"an image without its file", [] { return DodajObiektDoParametrow(PDFWidgetObraz, "<ImageMetrics/>"); },
+         "Opis obrazu nie podaje pliku obrazu (ImageFileName)."},
+        {"an image file that is not there",
+         [&] {
+             return DodajObiektDoParametrow(PDFWidgetObraz, ("<ImageMetrics><ImageFileName>" + missingImage +
+                                                             "</ImageFileName></ImageMetrics>")
+                                                                .c_str());
+         },
+         "Nie znaleziono pliku '" + missingImage + "'."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.call(), BladInny) << c.name;
+        EXPECT_EQ(lastError(), ansi(c.message)) << c.name;
+    }
+    ASSERT_EQ(UstawParametryZZestawu("ParametryTolmek_KSeF"), 1);
+    EXPECT_EQ(DodajObiektDoParametrow(PDFWidgetTekst, "Tekst"), BladInny);
+    EXPECT_EQ(lastError(), ansi("Bieżące parametry nie mają części PAdES.Widget, do której można dodać obiekt."));
 }
 
 TEST_F(ExportsTest, HostMemoryBlocks)

@@ -467,25 +467,25 @@ std::string pngWithSize(std::uint32_t width, std::uint32_t height)
 std::vector<BadFileCase> badFileCases()
 {
     return {
-        {"Empty", [] { return std::string(); }, "empty"},
-        {"Garbage", [] { return std::string("this is not an image at all, just some text"); }, "not an image"},
+        {"Empty", [] { return std::string(); }, "brak danych"},
+        {"Garbage", [] { return std::string("this is not an image at all, just some text"); }, "to nie jest obraz"},
         {"TruncatedJpeg", cut("grey.jpg", 200), "Premature end"},
-        {"JpegHeaderOnly", cut("grey.jpg", 3), "Cannot decode"},
-        {"TruncatedPng", cut("mask_10x3.png", 60), "Cannot decode"},
+        {"JpegHeaderOnly", cut("grey.jpg", 3), "Nie można zdekodować"},
+        {"TruncatedPng", cut("mask_10x3.png", 60), "Nie można zdekodować"},
         {"PngWithTooLittleImageData", pngWithOneRowOfFour, "Not enough image data"},
-        {"PngSignatureOnly", cut("mask_10x3.png", 8), "Cannot decode"},
-        {"TruncatedGif", cut("transparent.gif", 40), "ends before"},
-        {"TruncatedBmp", cut("rgb24.bmp", 70), "ends before"},
-        {"TruncatedTga", [] { return tga(2, 4, 4, 24, {1, 2, 3}); }, "ends before"},
-        {"ZeroWidthPng", [] { return pngWithSize(0, 5); }, "Cannot decode"},
+        {"PngSignatureOnly", cut("mask_10x3.png", 8), "Nie można zdekodować"},
+        {"TruncatedGif", cut("transparent.gif", 40), "kończy się przed końcem obrazu"},
+        {"TruncatedBmp", cut("rgb24.bmp", 70), "kończy się przed końcem obrazu"},
+        {"TruncatedTga", [] { return tga(2, 4, 4, 24, {1, 2, 3}); }, "kończy się przed końcem obrazu"},
+        {"ZeroWidthPng", [] { return pngWithSize(0, 5); }, "Nie można zdekodować"},
         {"ZeroSizeGif",
          [] {
              std::string gif = test::readFile(imageData("transparent.gif"));
              gif[6] = gif[7] = '\0';
              return gif;
          },
-         "Cannot decode"},
-        {"HugePng", [] { return pngWithSize(20000, 20000); }, "more than the 100000000 allowed"},
+         "Nie można zdekodować"},
+        {"HugePng", [] { return pngWithSize(20000, 20000); }, "więcej niż dozwolone 100000000"},
     };
 }
 
