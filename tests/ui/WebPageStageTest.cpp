@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         Classification{"Alior", "https://system.aliorbank.pl/sign-in", ThridPartyLoginPage},
         Classification{"BnpParibas", "https://goonline.bnpparibas.pl/", ThridPartyLoginPage},
         Classification{"Envelo", "https://www.envelo.pl/logowanie", ThridPartyLoginPage},
-        Classification{"EidCard", "https://eid.gov.pl/", ThridPartyLoginPage},
+        Classification{"EidCard", "https://edowod.gov.pl/", ThridPartyLoginPage},
         Classification{"Register", "https://pz.gov.pl/pz/register", TrustedProfileRegister},
         Classification{"RegisterMainPage", "https://pz.gov.pl/pz/registerMainPage", TrustedProfileRegister},
         Classification{"RegisterByXidp", "https://pz.gov.pl/pz/registerByXidp", TrustedProfileRegister},
@@ -271,6 +271,9 @@ TEST_F(TrustedProfileHostsTest, RefusesAnOverrideThatIsNoHttpsOrigin)
             set(kind, std::nullopt);
         }
     }
+    set(HostKind::AccountHost, "https://a.test https://b.test");
+    EXPECT_THROW(TrustedProfileHosts::fromEnvironment(), UriFormatError);
+    set(HostKind::AccountHost, std::nullopt);
     set(HostKind::EidLoginOrigins, " , ");
     EXPECT_THROW(TrustedProfileHosts::fromEnvironment(), UriFormatError);
     set(HostKind::EidLoginOrigins, "https://bank.test http://poczta.test");
