@@ -116,7 +116,10 @@ TEST_P(WebView2LocatorTest, FindsTheRuntimeAndChecksIt)
         EXPECT_EQ(runtime.BrowserExecutableFolder(), std::nullopt);
         EXPECT_EQ(runtime.BrowserExecutable(), std::nullopt);
     }
+    // The data home is made, the profile folder left to the browser.
     EXPECT_EQ(runtime.BrowserCacheFolder(), machine_.path() / "home/.local/share/Tolmek/Sidrel Browser Cache");
+    EXPECT_TRUE(std::filesystem::is_directory(machine_.path() / "home/.local/share"));
+    EXPECT_FALSE(std::filesystem::exists(machine_.path() / "home/.local/share/Tolmek"));
 
     if (test.folderRemovedBeforeCheck)
         std::filesystem::remove_all(*runtime.BrowserExecutableFolder());
@@ -239,6 +242,13 @@ TEST(WebView2Test, ThisMachineHasQtWebEngineRecentEnough)
     // The test's own data home (see UiTestMain.cpp).
     EXPECT_EQ(runtime.BrowserCacheFolder(),
               std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "Tolmek" / "Sidrel Browser Cache");
+}
+
+TEST(WebView2Test, NoProfileFolderWithoutAHome)
+{
+    BrowserRuntimeSources sources = BrowserRuntimeSources::ofThisMachine();
+    sources.dataHome.clear();
+    EXPECT_TRUE(WebView2(sources).BrowserCacheFolder().empty());
 }
 
 TEST(WebView2Test, FixedTexts)
