@@ -8,7 +8,6 @@
 #include "io/MemoryStream.h"
 #include "reading/SignaturesReader.h"
 #include "schemes/Defaults.h"
-#include "schemes/ObjectExtensions.h"
 #include "signing/SignerException.h"
 #include "support/FailingOnceStream.h"
 #include "support/PdfSamples.h"
@@ -451,10 +450,10 @@ TEST_F(QualifiedSignerCoreTest, FailedXmlAttemptWritesNothingAndKeepsTheDeleteMa
          [](const std::string& message) {
              expectFramedReason(message, "Nie ma dostępu do kluczy wymaganych do wykonania podpisu");
          }},
+        // Property paths take member values only; a tree built in code may
+        // still hold another.
         {"format 7", &kJan,
-         [](Parameters& parameters) {
-             ASSERT_TRUE(schemes::ObjectExtensions::SetPropertyValueByPath(parameters, "XAdES.Signature.Format", 7));
-         },
+         [](Parameters& parameters) { parameters.XAdES->Signature->Format = static_cast<XAdESSignatureFormat>(7); },
          [](const std::string& message) {
              expectFramedReason(message, "Bliżej nieznany powód wystąpienia błędu");
              EXPECT_NE(message.find("\n\nInformacja techniczna:\nSignerException Niepoprawny format podpisu!"),
