@@ -13,17 +13,27 @@ namespace {
 
 constexpr const char* kXsiNamespace = "http://www.w3.org/2001/XMLSchema-instance";
 
-// Puts the reader on `node` while it lives.
+// Puts the reader on `node` while it lives. A failure leaves the reader
+// where it stopped, so that the failure names that place.
 class Cursor {
 public:
-    Cursor(xmlNode*& current, xmlNode* node) : current_(current), saved_(current) { current_ = node; }
-    ~Cursor() { current_ = saved_; }
+    Cursor(xmlNode*& current, xmlNode* node)
+        : current_(current), saved_(current), failures_(std::uncaught_exceptions())
+    {
+        current_ = node;
+    }
+    ~Cursor()
+    {
+        if (std::uncaught_exceptions() == failures_)
+            current_ = saved_;
+    }
     Cursor(const Cursor&) = delete;
     Cursor& operator=(const Cursor&) = delete;
 
 private:
     xmlNode*& current_;
     xmlNode* saved_;
+    int failures_;
 };
 
 }  // namespace
@@ -125,12 +135,18 @@ void XmlRecordReader::forEachChildElement(const std::function<void(std::string_v
 void XmlRecordReader::readMembers(Record& target)
 {
     const RecordClass& recordClass = target.recordClass();
+    // Members read once, each listed once: a class has few of them, however
+    // many list entries and repeated elements the document holds.
     std::vector<const MemberDescriptor*> read;
     forEachChildElement([&](std::string_view name) {
         const MemberDescriptor* member = recordClass.memberForElement(name);
-        if (!member || (!member->repeatable() && std::find(read.begin(), read.end(), member) != read.end()))
-            return;  // unknown, or a second element of a member already read
-        read.push_back(member);
+        if (!member)
+            return;  // unknown
+        if (!member->repeatable()) {
+            if (std::find(read.begin(), read.end(), member) != read.end())
+                return;  // a second element of a member already read
+            read.push_back(member);
+        }
         member->read(target, *this);
     });
 }

@@ -465,6 +465,40 @@ TEST(ParametersXmlTest, FailureNamesLineAndColumn)
     }
 }
 
+struct PositionCase {
+    const char* name;
+    std::string content;  // inside the root, which stands on line 2
+    const char* position;
+};
+
+class FailurePositionTest : public testing::TestWithParam<PositionCase> {};
+
+// A value that does not convert is reported where reading stopped: at the
+// element that holds it, not at the root.
+TEST_P(FailurePositionTest, NamesTheElementWhereReadingStopped)
+{
+    try {
+        Parameters::Deserialize(document(GetParam().content));
+        FAIL() << "read";
+    } catch (const DocumentReadError& e) {
+        EXPECT_EQ(e.message(), "There is an error in XML document (" + std::string(GetParam().position) + ").");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailurePositionTest,
+    testing::Values(PositionCase{"Page", "\n  <PAdES>\n    <Signature>\n      <Page>x</Page></Signature></PAdES>",
+                                 "5, 7"},
+                    PositionCase{"FormatAfterOtherMembers",
+                                 "<XAdES>\n<Signature><DataObjectFormat/>  <Format>enveloping</Format></Signature></XAdES>",
+                                 "3, 33"},
+                    PositionCase{"ListEntry",
+                                 "\n<PAdES><Widget><Font><SimpleFont>\n<Widths><int>1</int>\n  <int>q</int></Widths>"
+                                 "</SimpleFont></Font></Widget></PAdES>",
+                                 "5, 3"},
+                    PositionCase{"UnknownXsiType", "<PAdES>\n <Widget>\n  <Background xsi:type=\"Nic\"/></Widget></PAdES>", "4, 3"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
 struct HostileDocument {
     const char* name;
     std::string text;
