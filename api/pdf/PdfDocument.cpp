@@ -303,8 +303,12 @@ void PdfDocument::commit(PdfSignature& signature)
         freeFieldName(acroForm.isDictionary() ? acroForm.getKey("/Fields") : QPDFObjectHandle::newNull());
     const auto signaturePage =
         static_cast<std::size_t>(std::clamp(signature.Page, 0, static_cast<int>(allPages.size()) - 1));
+    QPDFObjectHandle needAppearances =
+        acroForm.isDictionary() ? acroForm.getKey("/NeedAppearances") : QPDFObjectHandle::newNull();
+    const bool viewersRedrawFields = needAppearances.isBool() && needAppearances.getBoolValue();
     WidgetRenderer renderer(signature, update);
-    const WidgetRenderer::Placement placement = renderer.render(allPages, signaturePage, fieldName, signatureObject);
+    const WidgetRenderer::Placement placement =
+        renderer.render(allPages, signaturePage, fieldName, signatureObject, viewersRedrawFields);
     addToAnnots(update, allPages, placement.widgets);
     addToForm(update, catalog, placement.field);
 
