@@ -1,11 +1,11 @@
 #include "schemes/XmlRecordReader.h"
 
 #include "schemes/RecordClass.h"
-#include "xml/XmlErrorCapture.h"
+#include "xml/SafeReading.h"
 #include "xml/XmlNodes.h"
 
 #include <algorithm>
-#include <climits>
+#include <exception>
 #include <vector>
 
 namespace sidrel::schemes {
@@ -54,18 +54,8 @@ void XmlRecordReader::readDocument(std::string_view rootName, Record& target)
     try {
         if (text_.empty())
             throw XmlFormatError("Root element is missing.", 1, 1);
-        if (text_.size() > static_cast<std::size_t>(INT_MAX))
-            throw XmlFormatError("The document is too large.", 1, 1);
-        {
-            // Errors are collected, not printed; the text is UTF-8 whatever
-            // its declaration says.
-            libxml::ErrorCapture errors;
-            doc_.reset(xmlReadMemory(text_.data(), static_cast<int>(text_.size()), nullptr, "UTF-8",
-                                     XML_PARSE_NONET | XML_PARSE_IGNORE_ENC | XML_PARSE_BIG_LINES));
-            if (errors.failed() || !doc_)
-                throw XmlFormatError(errors.failed() ? errors.message() : "The XML text is not well formed.",
-                                     errors.line(), errors.column());
-        }
+        // The text is UTF-8 whatever its declaration says.
+        doc_ = libxml::parseDocument(text_, "UTF-8", XML_PARSE_IGNORE_ENC | XML_PARSE_BIG_LINES);
         xmlNode* root = xmlDocGetRootElement(doc_.get());
         if (!root)
             throw XmlFormatError("Root element is missing.", 1, 1);
