@@ -1,7 +1,7 @@
 #include "authorizingdata/AuthorizingDataDocument.h"
-#include "authorizingdata/DataRecord.h"
 #include "io/MemoryStream.h"
 #include "reading/SignaturesReader.h"
+#include "support/AuthorizingDataSamples.h"
 #include "support/TempDir.h"
 #include "support/TestPki.h"
 #include "support/TestSigningKey.h"
@@ -134,14 +134,7 @@ TEST_P(RealXmlDocumentTest, IsSignedWithItsDocumentTypeKept)
 
 TEST_P(RealXmlDocumentTest, GetsAuthorizingDataWithItsDocumentTypeKept)
 {
-    AuthorizingData::DataRecord data;
-    data.setIdentyfikator("5260250274");
-    data.setPierwszeImie("Jan");
-    data.setNazwisko("Kowalski");
-    data.setDataUrodzenia(DateTime(1980, 5, 6));
-    data.setKwota(Decimal::parse("10.50"));
-    data.Validate();
-    const std::string output = AuthorizingData::appendAuthorizingData(input_, data);
+    const std::string output = AuthorizingData::appendAuthorizingData(input_, test::janKowalskiRecord());
     EXPECT_NE(output.find(declarationOf(input_)), std::string::npos);
     const SignaturesInfo signatures = read(output);
     ASSERT_EQ(signatures.Count(), 1u);

@@ -353,6 +353,21 @@ TEST_P(XmlScanFailureTest, FailsWithTheScanMessageWrappingTheCause)
     }
 }
 
+// The start of an internal subset declaring a0 as "lol" and each further
+// entity up to a9 as ten references to the one before: a9 would expand to
+// three billion characters.
+std::string laughingEntities()
+{
+    std::string subset = "<!DOCTYPE r [<!ENTITY a0 \"lol\">";
+    for (int i = 1; i < 10; ++i) {
+        subset += "<!ENTITY a" + std::to_string(i) + " \"";
+        for (int k = 0; k < 10; ++k)
+            subset += "&a" + std::to_string(i - 1) + ";";
+        subset += "\">";
+    }
+    return subset;
+}
+
 XadesTemplate renamed(std::function<void(XadesTemplate&)> change)
 {
     XadesTemplate signature = qualified();
@@ -438,27 +453,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Entities that would amplify are refused as they are declared:
         // libxml2's own guards are off with its size limits.
         FailureCase{"EntityExpansionInAnAttribute",
-                    [] {
-                        std::string dtd = "<!DOCTYPE r [<!ENTITY a0 \"lol\">";
-                        for (int i = 1; i < 10; ++i) {
-                            dtd += "<!ENTITY a" + std::to_string(i) + " \"";
-                            for (int k = 0; k < 10; ++k)
-                                dtd += "&a" + std::to_string(i - 1) + ";";
-                            dtd += "\">";
-                        }
-                        return dtd + "]><r a=\"&a9;\"/>";
-                    }},
+                    [] { return laughingEntities() + "]><r a=\"&a9;\"/>"; }},
         FailureCase{"EntityExpansionInAnAttributeDefault",
-                    [] {
-                        std::string dtd = "<!DOCTYPE r [<!ENTITY a0 \"lol\">";
-                        for (int i = 1; i < 10; ++i) {
-                            dtd += "<!ENTITY a" + std::to_string(i) + " \"";
-                            for (int k = 0; k < 10; ++k)
-                                dtd += "&a" + std::to_string(i - 1) + ";";
-                            dtd += "\">";
-                        }
-                        return dtd + "<!ATTLIST r a CDATA \"&a9;\">]><r/>";
-                    }},
+                    [] { return laughingEntities() + "<!ATTLIST r a CDATA \"&a9;\">]><r/>"; }},
         FailureCase{"ParameterEntityExpansion",
                     [] {
                         std::string dtd = "<!DOCTYPE r [<!ENTITY % a0 \"<!-- lol -->\">";
@@ -472,16 +469,7 @@ INSTANTIATE_TEST_SUITE_P(
                         return dtd + " %a9;]><r/>";
                     }},
         FailureCase{"EntityExpansion",
-                    [] {
-                        std::string dtd = "<!DOCTYPE r [<!ENTITY a0 \"lol\">";
-                        for (int i = 1; i < 10; ++i) {
-                            dtd += "<!ENTITY a" + std::to_string(i) + " \"";
-                            for (int k = 0; k < 10; ++k)
-                                dtd += "&a" + std::to_string(i - 1) + ";";
-                            dtd += "\">";
-                        }
-                        return dtd + "]><r>&a9;</r>";
-                    }},
+                    [] { return laughingEntities() + "]><r>&a9;</r>"; }},
         FailureCase{"UndeclaredEntity", [] { return document("<Pozycja>&nieznana;</Pozycja>"); }},
         FailureCase{"TenThousandLevels",
                     [] {
