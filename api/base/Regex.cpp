@@ -38,8 +38,8 @@ Regex::Regex(std::string_view pattern, std::uint32_t options) : code_(std::make_
     code_->compiled.reset(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), flags,
                                         &errorCode, &errorOffset, nullptr));
     if (!code_->compiled)
-        throw InvalidOperationError("The regular expression does not compile at offset " +
-                                    std::to_string(errorOffset) + ".");
+        throw InvalidOperationError("Wyrażenie regularne jest błędne na pozycji " + std::to_string(errorOffset) +
+                                    ".");
 }
 
 Regex::~Regex() = default;
@@ -54,12 +54,12 @@ bool isUtfError(int result)
 [[noreturn]] void throwMatchError(int result)
 {
     if (isUtfError(result))
-        throw ArgumentError("The text is not valid UTF-8.");
+        throw ArgumentError("Tekst nie jest poprawnie zakodowany w UTF-8.");
     PCRE2_UCHAR message[256];
     if (pcre2_get_error_message(result, message, sizeof message) < 0)
-        throw InvalidOperationError("The regular expression could not be matched (PCRE2 error " +
+        throw InvalidOperationError("Nie można dopasować wyrażenia regularnego (błąd PCRE2 " +
                                     std::to_string(result) + ").");
-    throw InvalidOperationError(std::string("The regular expression could not be matched: ") +
+    throw InvalidOperationError(std::string("Nie można dopasować wyrażenia regularnego: ") +
                                 reinterpret_cast<const char*>(message) + ".");
 }
 

@@ -63,7 +63,7 @@ std::string itemsOf(QPDFObjectHandle value)
 void sha256Update(EVP_MD_CTX* context, std::string_view data)
 {
     if (EVP_DigestUpdate(context, data.data(), data.size()) != 1)
-        ossl::throwLastError("SHA-256");
+        ossl::throwLastError("Nie można obliczyć skrótu SHA-256");
 }
 
 
@@ -180,16 +180,16 @@ void writeSignatureValue(std::string& bytes, std::size_t signatureStart, std::si
     std::array<std::uint8_t, 32> digest{};
     ossl::UniquePtr<EVP_MD_CTX> context(EVP_MD_CTX_new());
     if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
-        ossl::throwLastError("SHA-256");
+        ossl::throwLastError("Nie można obliczyć skrótu SHA-256");
     sha256Update(context.get(), std::string_view(bytes).substr(0, contents));
     sha256Update(context.get(), std::string_view(bytes).substr(afterContents));
     unsigned int digestSize = 0;
     if (EVP_DigestFinal_ex(context.get(), digest.data(), &digestSize) != 1)
-        ossl::throwLastError("SHA-256");
+        ossl::throwLastError("Nie można obliczyć skrótu SHA-256");
 
     const std::string der = signedData.sign(digest);
     if (der.size() > contentsSize)
-        throw kit::ESecureBlackboxError("The signature does not fit the space reserved for it.");
+        throw kit::ESecureBlackboxError("Podpis nie mieści się w miejscu zarezerwowanym dla niego.");
     static constexpr char kHex[] = "0123456789ABCDEF";
     for (std::size_t i = 0; i < der.size(); ++i) {
         const auto byte = static_cast<unsigned char>(der[i]);
@@ -210,9 +210,9 @@ PdfDocument::PdfDocument(std::string& bytes) : bytes_(bytes), originalSize_(byte
             encrypted_ = true;
             return;
         }
-        throw kit::ESecureBlackboxError(std::string("The document cannot be read as PDF: ") + e.what());
+        throw kit::ESecureBlackboxError(std::string("Nie można odczytać dokumentu jako PDF: ") + e.what());
     } catch (const std::exception& e) {
-        throw kit::ESecureBlackboxError(std::string("The document cannot be read as PDF: ") + e.what());
+        throw kit::ESecureBlackboxError(std::string("Nie można odczytać dokumentu jako PDF: ") + e.what());
     }
     const auto lastXref = lastXrefSection(bytes_);
     if (!lastXref)
@@ -226,13 +226,13 @@ const std::vector<PdfPage>& PdfDocument::pages()
 {
     if (!pagesRead_) {
         if (!qpdf_)
-            throw InvalidOperationError("The document is closed.");
+            throw InvalidOperationError("Dokument został zamknięty.");
         if (encrypted_)
-            throw InvalidOperationError("The document is encrypted.");
+            throw InvalidOperationError("Dokument jest zaszyfrowany.");
         try {
             pages_ = readPageTree(qpdf_->getRoot());
         } catch (const std::exception& e) {
-            throw kit::ESecureBlackboxError(std::string("The page tree cannot be read: ") + e.what());
+            throw kit::ESecureBlackboxError(std::string("Nie można odczytać drzewa stron: ") + e.what());
         }
         pagesRead_ = true;
     }
@@ -247,9 +247,9 @@ int PdfDocument::PageInfoCount()
 int PdfDocument::AddSignature()
 {
     if (closed_)
-        throw InvalidOperationError("The document is closed.");
+        throw InvalidOperationError("Dokument został zamknięty.");
     if (!signatures_.empty())
-        throw InvalidOperationError("One update holds one signature.");
+        throw InvalidOperationError("Jedna aktualizacja mieści jeden podpis.");
     signatures_.push_back(std::make_unique<PdfSignature>());
     return static_cast<int>(signatures_.size()) - 1;
 }
@@ -257,7 +257,7 @@ int PdfDocument::AddSignature()
 PdfSignature& PdfDocument::Signatures(int index)
 {
     if (index < 0 || static_cast<std::size_t>(index) >= signatures_.size())
-        throw ArgumentError("No signature " + std::to_string(index) + ".");
+        throw ArgumentError("Brak podpisu " + std::to_string(index) + ".");
     return *signatures_[static_cast<std::size_t>(index)];
 }
 
@@ -275,12 +275,12 @@ void PdfDocument::Close(bool save)
 void PdfDocument::commit(PdfSignature& signature)
 {
     if (encrypted_)
-        throw InvalidOperationError("The document is encrypted.");
+        throw InvalidOperationError("Dokument jest zaszyfrowany.");
     if (!signature.key() || signature.certificate().isNull())
-        throw InvalidOperationError("The signature has no certificate and key.");
+        throw InvalidOperationError("Podpis nie ma certyfikatu i klucza.");
     const std::vector<PdfPage>& allPages = pages();
     if (allPages.empty())
-        throw kit::ESecureBlackboxError("The document has no pages.");
+        throw kit::ESecureBlackboxError("Dokument nie ma stron.");
     const std::string_view original(bytes_.data(), originalSize_);
 
     // New objects never take a number the file used, freed ones included.

@@ -22,6 +22,6 @@ struct XrefSection {
 std::optional<XrefSection> lastXrefSection(std::string_view file);
 
 // The failure text for such a file.
-inline constexpr const char* kDamagedXrefMessage = "The document's cross-reference information is damaged.";
+inline constexpr const char* kDamagedXrefMessage = "Tablica odsyłaczy (cross-reference) dokumentu jest uszkodzona.";
 
 }  // namespace sidrel::pdf

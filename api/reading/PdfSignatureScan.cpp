@@ -75,7 +75,7 @@ std::vector<SignatureInfo> scanPdfSignatures(std::string_view document)
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception& e) {
-        throw Error(std::string("The PDF document cannot be read: ") + e.what());
+        throw Error(std::string("Nie można odczytać dokumentu PDF: ") + e.what());
     }
     std::vector<SignatureInfo> entries;
     for (pdf::PdfSignatureField& field : fields)

@@ -111,7 +111,7 @@ bool isCandidate(const xmlChar* localName)
 [[noreturn]] void throwParseError(const libxml::ErrorCapture& errors)
 {
     if (!errors.failed())
-        throw XmlFormatError("The XML document is not well formed.", 0, 0);
+        throw XmlFormatError("Dokument XML nie jest poprawnie sformułowany.", 0, 0);
     throw XmlFormatError(errors.message(), errors.line(), errors.column());
 }
 
@@ -131,7 +131,7 @@ const xmlNode& expandedCandidate(xmlTextReader* reader, const libxml::ErrorCaptu
 std::vector<SignatureInfo> scanXmlSignatures(std::string_view document)
 {
     if (document.size() > static_cast<std::size_t>(INT_MAX))
-        throw XmlFormatError("The XML document is larger than the parser reads (2 GB).", 0, 0);
+        throw XmlFormatError("Dokument XML jest większy, niż parser potrafi odczytać (2 GB).", 0, 0);
     // The document type declaration, if any, is read with the guards first,
     // so that the stream reader below meets only what they let through.
     libxml::checkProlog(document);

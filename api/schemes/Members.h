@@ -80,7 +80,7 @@ public:
         const std::string text = in.readText();
         auto value = Form::parse(text);
         if (!value)
-            in.failValue("The string '" + text + "' is not a valid " + Form::typeName() + " value.");
+            in.failValue("Tekst '" + text + "' nie jest poprawną wartością typu " + Form::typeName() + ".");
         Owner& o = as<Owner>(owner);
         o.*member_ = std::move(*value);
         if (flag_)
@@ -106,7 +106,7 @@ public:
         if constexpr (Form::kPathInteger) {
             auto converted = Form::fromInteger(value);
             if (!converted)
-                throw ArgumentError("The value " + std::to_string(value) + " is not a value of " + name() + " (" +
+                throw ArgumentError("Wartość " + std::to_string(value) + " nie należy do " + name() + " (" +
                                     Form::valueList() + ").");
             as<Owner>(owner).*member_ = std::move(*converted);
         } else
@@ -327,7 +327,7 @@ public:
                 if (candidate->name() == *type)
                     recordClass = candidate;
             if (!recordClass)
-                in.failValue("The specified type was not recognized: name='" + *type + "'.");
+                in.failValue("Nie rozpoznano podanego typu: name='" + *type + "'.");
         }
         auto record = recordClass->create();
         in.readMembers(*record);
@@ -520,7 +520,7 @@ struct IntegerEntry {
         const std::string text = in.readText();
         const auto value = parseXmlInteger<Int>(text);
         if (!value)
-            in.failValue("The string '" + text + "' is not a valid " + IntegerForm<Int>::typeName() + " value.");
+            in.failValue("Tekst '" + text + "' nie jest poprawną wartością typu " + IntegerForm<Int>::typeName() + ".");
         return *value;
     }
     static bool same(Int a, Int b) { return a == b; }
@@ -554,7 +554,7 @@ public:
     void setInteger(Record& owner, std::size_t index, std::int32_t value) const override
     {
         if (value < std::numeric_limits<Int>::min() || value > std::numeric_limits<Int>::max())
-            throw ArgumentError("The value " + std::to_string(value) + " does not fit " + this->name() + ".");
+            throw ArgumentError("Wartość " + std::to_string(value) + " nie mieści się w " + this->name() + ".");
         this->entries(owner)[index] = static_cast<Int>(value);
     }
 };

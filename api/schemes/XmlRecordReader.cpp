@@ -39,7 +39,8 @@ private:
 }  // namespace
 
 DocumentReadError::DocumentReadError(int line, int column, std::exception_ptr cause)
-    : Error("There is an error in XML document (" + std::to_string(line) + ", " + std::to_string(column) + ").",
+    : Error("Dokument XML zawiera błąd (wiersz " + std::to_string(line) + ", kolumna " + std::to_string(column) +
+                ").",
             std::move(cause))
 {
 }
@@ -53,16 +54,16 @@ void XmlRecordReader::readDocument(std::string_view rootName, Record& target)
 {
     try {
         if (text_.empty())
-            throw XmlFormatError("Root element is missing.", 1, 1);
+            throw XmlFormatError("Brak elementu głównego.", 1, 1);
         // The text is UTF-8 whatever its declaration says.
         doc_ = libxml::parseDocument(text_, "UTF-8", XML_PARSE_IGNORE_ENC | XML_PARSE_BIG_LINES);
         xmlNode* root = xmlDocGetRootElement(doc_.get());
         if (!root)
-            throw XmlFormatError("Root element is missing.", 1, 1);
+            throw XmlFormatError("Brak elementu głównego.", 1, 1);
         current_ = root;
         if (xmlnodes::localName(*root) != rootName || !inNamespace(root)) {
-            throw Error("<" + std::string(xmlnodes::localName(*root)) + " xmlns='" +
-                        std::string(xmlnodes::namespaceUri(*root)) + "'> was not expected.");
+            throw Error("Nieoczekiwany element <" + std::string(xmlnodes::localName(*root)) + " xmlns='" +
+                        std::string(xmlnodes::namespaceUri(*root)) + "'>.");
         }
         readMembers(target);
     } catch (const XmlFormatError& e) {
@@ -152,9 +153,9 @@ std::string XmlRecordReader::readText()
                 text += libxml::chars(child->content);
             break;
         case XML_ELEMENT_NODE:
-            failValue("The element " + std::string(xmlnodes::localName(*child)) + " is not expected inside a simple value.");
+            failValue("Element " + std::string(xmlnodes::localName(*child)) + " nie może wystąpić wewnątrz prostej wartości.");
         case XML_ENTITY_REF_NODE:
-            failValue("Entity references are not supported.");
+            failValue("Odwołania do encji nie są obsługiwane.");
         default:
             break;  // comments and processing instructions
         }
@@ -182,7 +183,7 @@ std::optional<std::string> XmlRecordReader::xsiType() const
     const xmlNs* ns = xmlSearchNs(doc_.get(), current_, prefix.empty() ? nullptr : libxml::xmlChars(prefix.c_str()));
     const std::string resolved = ns && ns->href ? libxml::chars(ns->href) : "";
     if (resolved != namespace_)
-        failValue("The specified type was not recognized: name='" + local + "', namespace='" + resolved + "'.");
+        failValue("Nie rozpoznano podanego typu: name='" + local + "', namespace='" + resolved + "'.");
     return local;
 }
 

@@ -44,7 +44,7 @@ std::string_view checkedName(std::optional<std::string_view> fileName)
         throw ArgumentNullError(std::string(kParameterName));
     for (char c : *fileName)
         if (isRefusedPathCharacter(c))
-            throw ArgumentError("Illegal characters in path. (Parameter 'fileName')");
+            throw ArgumentError("Nazwa pliku zawiera niedozwolone znaki.");
     return *fileName;
 }
 
@@ -90,7 +90,7 @@ std::string signedName(std::string_view name)
     try {
         match = markerRegex().lastMatch(name);
     } catch (const ArgumentError&) {
-        throw ArgumentError("The file name is not valid UTF-8 text. (Parameter 'fileName')");
+        throw ArgumentError("Nazwa pliku nie jest poprawnym tekstem UTF-8.");
     }
     // The stem before the marker has at least one character.
     const std::string_view marker = match ? match->group(1) : std::string_view();
@@ -127,7 +127,7 @@ std::string buildSignedFileName(std::optional<std::string_view> fileName)
 {
     const std::string_view path = checkedName(fileName);
     if (path.empty())
-        throw ArgumentError("The path is empty. (Parameter 'fileName')");
+        throw ArgumentError("Nazwa pliku jest pusta.");
     const auto [folder, name] = splitPath(path);
     return std::string(folder) + signedName(name);
 }

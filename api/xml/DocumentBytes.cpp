@@ -46,7 +46,7 @@ Doc readDocument(std::string_view bytes)
 {
     Doc document = parseDocument(bytes);
     if (!xmlDocGetRootElement(document.get()))
-        throw XmlFormatError("Root element is missing.", 1, 1);
+        throw XmlFormatError("Brak elementu głównego.", 1, 1);
     return document;
 }
 
@@ -108,7 +108,7 @@ void saveDocument(xmlDoc* document, std::string_view source, const char* encodin
         std::unique_ptr<xmlSaveCtxt, SaveContextDeleter> save(
             xmlSaveToIO(writeToSink, nullptr, &target, encoding, options));
         if (!save)
-            throw kit::ESecureBlackboxError("The XML document cannot be written in the encoding " +
+            throw kit::ESecureBlackboxError("Nie można zapisać dokumentu XML w kodowaniu " +
                                             std::string(encoding) + ".");
         if (xmlSaveDoc(save.get(), document) < 0)
             failed = true;
@@ -118,7 +118,7 @@ void saveDocument(xmlDoc* document, std::string_view source, const char* encodin
     if (target.failure)
         std::rethrow_exception(target.failure);
     if (failed)
-        throw kit::ESecureBlackboxError(errors.describe("The XML document cannot be written"));
+        throw kit::ESecureBlackboxError(errors.describe("Nie można zapisać dokumentu XML"));
 }
 
 }  // namespace

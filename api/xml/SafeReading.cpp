@@ -106,7 +106,7 @@ struct Parsed {
 Parsed parse(std::string_view bytes, const char* encoding, int extraOptions, Guard& guard, ErrorCapture& errors)
 {
     if (bytes.size() > static_cast<std::size_t>(INT_MAX))
-        throw XmlFormatError("The document is larger than the parser reads (2 GB).", 0, 0);
+        throw XmlFormatError("Dokument jest większy, niż parser potrafi odczytać (2 GB).", 0, 0);
     ParserContext context(xmlNewParserCtxt());
     if (!context)
         throw std::bad_alloc();
@@ -125,13 +125,13 @@ Parsed parse(std::string_view bytes, const char* encoding, int extraOptions, Gua
 {
     if (errors.failed())
         throw XmlFormatError(errors.message(), errors.line(), errors.column());
-    throw XmlFormatError("The XML text is not well formed.", 0, 0);
+    throw XmlFormatError("Tekst XML nie jest poprawnie sformułowany.", 0, 0);
 }
 
 [[noreturn]] void throwEntityReference(const xmlNode& reference)
 {
-    throw XmlFormatError("The document uses the entity &" + std::string(reference.name ? chars(reference.name) : "") +
-                             ";, which is not expanded: it cannot be read.",
+    throw XmlFormatError("Dokument używa encji &" + std::string(reference.name ? chars(reference.name) : "") +
+                             ";, której treść nie jest rozwijana: nie można go odczytać.",
                          static_cast<int>(xmlGetLineNo(&reference)), 0);
 }
 
@@ -172,8 +172,8 @@ void checkNode(const xmlNode& node, int depth)
     if (node.type != XML_ELEMENT_NODE)
         return;
     if (depth > kMaxElementDepth)
-        throw XmlFormatError("The document nests elements deeper than " + std::to_string(kMaxElementDepth) +
-                                 " levels.",
+        throw XmlFormatError("Dokument zagnieżdża elementy głębiej niż na " + std::to_string(kMaxElementDepth) +
+                                 " poziomów.",
                              static_cast<int>(xmlGetLineNo(&node)), 0);
     for (const xmlAttr* attribute = node.properties; attribute; attribute = attribute->next)
         for (const xmlNode* part = attribute->children; part; part = part->next)

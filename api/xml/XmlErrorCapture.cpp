@@ -44,7 +44,7 @@ void ErrorCapture::collect(void* capture, xmlErrorPtr error)
     if (!self || !error || error->level < XML_ERR_ERROR || isValidityReport(*error) || self->failed_)
         return;
     self->failed_ = true;
-    self->message_ = error->message ? error->message : "XML error";
+    self->message_ = error->message ? error->message : "błąd XML";
     while (!self->message_.empty() && (self->message_.back() == '\n' || self->message_.back() == ' '))
         self->message_.pop_back();
     self->line_ = error->line;
@@ -59,7 +59,7 @@ void ErrorCapture::collectGeneric(void* capture, const char* message, ...)
     if (!self || self->failed_ || !message)
         return;
     self->failed_ = true;
-    self->message_ = "XML error";
+    self->message_ = "błąd XML";
 }
 
 }  // namespace sidrel::libxml

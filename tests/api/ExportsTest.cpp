@@ -56,7 +56,7 @@ TEST_F(ExportsTest, LastErrorStaysUntilTheNextOtherCall)
     EXPECT_EQ(take(OstatniOpisStosuBledu()), "");
     EXPECT_EQ(UstawParametry("not xml"), BladInny);  // the reader wraps the XML failure
     const std::string message = lastError();
-    EXPECT_NE(message.find("There is an error in XML document"), std::string::npos);
+    EXPECT_NE(message.find(ansi("Dokument XML zawiera błąd (wiersz 1, kolumna ")), std::string::npos) << message;
     EXPECT_NE(message.find("---> "), std::string::npos);  // the cause follows
     EXPECT_EQ(lastError(), message);
     EXPECT_NE(take(OstatniOpisStosuBledu()), "");
@@ -158,7 +158,7 @@ TEST_P(EnumerationByNumberTest, TakesOnlyMemberValues)
     } else {
         const std::string message = lastError();
         EXPECT_NE(message.find(std::to_string(c.value)), std::string::npos) << message;
-        EXPECT_NE(message.find("is not a value of"), std::string::npos) << message;
+        EXPECT_NE(message.find(ansi("nie należy do")), std::string::npos) << message;
         EXPECT_EQ(PodajParametrInt(c.path), before);
     }
     const std::string document = take(PodajParametry());
@@ -230,33 +230,42 @@ TEST_F(ExportsTest, FileNameExports)
 TEST_F(ExportsTest, FailuresReachTheHostInPolish)
 {
     const std::string missingImage = "/nie/ma/takiego/obrazu.png";
+    // Each call fails as its export tells a host: -10, or an empty text.
+    const auto refused = [](std::int32_t code) { return code == BladInny; };
+    const auto empty = [](char* text) { return take(text).empty(); };
     const struct {
         const char* name;
-        std::function<std::int32_t()> call;
+        std::function<bool()> fails;
         std::string message;
     } cases[] = {
-        {"no path", [] { return UstawParametrString(nullptr, "x"); },
+        {"no path", [&] { return refused(UstawParametrString(nullptr, "x")); },
          "Wartość parametru Sciezka nie może być pusta (NULL)."},
-        {"no such member", [] { return UstawParametrString("PAdES.Brak", "x"); },
+        {"no such member", [&] { return refused(UstawParametrString("PAdES.Brak", "x")); },
          "Ścieżka parametru \"PAdES.Brak\" wskazuje nieistniejący element (Brak)."},
-        {"a text set as a number", [] { return UstawParametrInt("PAdES.Signature.Reason", 1); },
+        {"a text set as a number", [&] { return refused(UstawParametrInt("PAdES.Signature.Reason", 1)); },
          "Ścieżka parametru \"PAdES.Signature.Reason\" nie wskazuje parametru liczbowego."},
-        {"a list without its index", [] { return UstawParametrString("PAdES.Widget.CustomText.Text", "x"); },
+        {"a list without its index", [&] { return refused(UstawParametrString("PAdES.Widget.CustomText.Text", "x")); },
          "Ścieżka parametru \"PAdES.Widget.CustomText.Text\" wymaga indeksu listy po CustomText."},
-        {"a malformed path", [] { return UstawParametrString("PAdES..Reason", "x"); },
+        {"a malformed path", [&] { return refused(UstawParametrString("PAdES..Reason", "x")); },
          "Ścieżka parametru \"PAdES..Reason\" jest błędna."},
-        {"an image without its file", [] { return DodajObiektDoParametrow(PDFWidgetObraz, "<ImageMetrics/>"); },
+        {"a document of another root", [&] { return refused(UstawParametry("<Inny/>")); },
+         "Dokument XML zawiera błąd (wiersz 1, kolumna 1).\n---> Nieoczekiwany element <Inny xmlns=''>."},
+        {"an image without its file",
+         [&] { return refused(DodajObiektDoParametrow(PDFWidgetObraz, "<ImageMetrics/>")); },
          "Opis obrazu nie podaje pliku obrazu (ImageFileName)."},
         {"an image file that is not there",
          [&] {
-             return DodajObiektDoParametrow(PDFWidgetObraz, ("<ImageMetrics><ImageFileName>" + missingImage +
-                                                             "</ImageFileName></ImageMetrics>")
-                                                                .c_str());
+             return refused(DodajObiektDoParametrow(
+                 PDFWidgetObraz, ("<ImageMetrics><ImageFileName>" + missingImage + "</ImageFileName></ImageMetrics>")
+                                     .c_str()));
          },
          "Nie znaleziono pliku '" + missingImage + "'."},
+        {"a file name with a character Windows refuses", [&] { return empty(NazwaPlikuPodpisanego("a|b.xml")); },
+         "Nazwa pliku zawiera niedozwolone znaki."},
+        {"an empty file name", [&] { return empty(NazwaPlikuPodpisanego("")); }, "Nazwa pliku jest pusta."},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(c.call(), BladInny) << c.name;
+        EXPECT_TRUE(c.fails()) << c.name;
         EXPECT_EQ(lastError(), ansi(c.message)) << c.name;
     }
     ASSERT_EQ(UstawParametryZZestawu("ParametryTolmek_KSeF"), 1);

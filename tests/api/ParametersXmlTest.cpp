@@ -438,7 +438,7 @@ TEST_P(BadDocumentTest, FailsAsAReadingFailureWrappingItsCause)
         Parameters::Deserialize(GetParam().text);
         FAIL() << "read";
     } catch (const DocumentReadError& e) {
-        EXPECT_NE(std::string(e.what()).find("There is an error in XML document ("), std::string::npos);
+        EXPECT_NE(std::string(e.what()).find("Dokument XML zawiera błąd (wiersz "), std::string::npos);
         ASSERT_TRUE(e.inner());
         try {
             std::rethrow_exception(e.inner());
@@ -485,7 +485,7 @@ TEST(ParametersXmlTest, FailureNamesLineAndColumn)
                                 "\">\n<PAdES>\n<Signature><Page>x</Page>");
         FAIL();
     } catch (const DocumentReadError& e) {
-        EXPECT_NE(std::string(e.what()).find("(3, "), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("(wiersz 3, kolumna "), std::string::npos) << e.what();
     }
 }
 
@@ -505,22 +505,23 @@ TEST_P(FailurePositionTest, NamesTheElementWhereReadingStopped)
         Parameters::Deserialize(document(GetParam().content));
         FAIL() << "read";
     } catch (const DocumentReadError& e) {
-        EXPECT_EQ(e.message(), "There is an error in XML document (" + std::string(GetParam().position) + ").");
+        EXPECT_EQ(e.message(), "Dokument XML zawiera błąd (" + std::string(GetParam().position) + ").");
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FailurePositionTest,
     testing::Values(PositionCase{"Page", "\n  <PAdES>\n    <Signature>\n      <Page>x</Page></Signature></PAdES>",
-                                 "5, 7"},
+                                 "wiersz 5, kolumna 7"},
                     PositionCase{"FormatAfterOtherMembers",
                                  "<XAdES>\n<Signature><DataObjectFormat/>  <Format>enveloping</Format></Signature></XAdES>",
-                                 "3, 33"},
+                                 "wiersz 3, kolumna 33"},
                     PositionCase{"ListEntry",
                                  "\n<PAdES><Widget><Font><SimpleFont>\n<Widths><int>1</int>\n  <int>q</int></Widths>"
                                  "</SimpleFont></Font></Widget></PAdES>",
-                                 "5, 3"},
-                    PositionCase{"UnknownXsiType", "<PAdES>\n <Widget>\n  <Background xsi:type=\"Nic\"/></Widget></PAdES>", "4, 3"}),
+                                 "wiersz 5, kolumna 3"},
+                    PositionCase{"UnknownXsiType", "<PAdES>\n <Widget>\n  <Background xsi:type=\"Nic\"/></Widget></PAdES>",
+                                 "wiersz 4, kolumna 3"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 struct HostileDocument {

@@ -86,7 +86,7 @@ TEST_F(PdfDocumentTest, DamagedCrossReferenceIsRefusedWhenOpened)
         pdf::PdfDocument document(bytes);
         ADD_FAILURE() << "opened";
     } catch (const kit::ESecureBlackboxError& e) {
-        EXPECT_EQ(e.message(), "The document's cross-reference information is damaged.");
+        EXPECT_EQ(e.message(), "Tablica odsyłaczy (cross-reference) dokumentu jest uszkodzona.");
     }
     EXPECT_EQ(bytes, original);
 }

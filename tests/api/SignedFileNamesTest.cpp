@@ -151,7 +151,7 @@ TEST(BuildSignedFileNameFailureTest, TellsInvalidUtf8FromOtherCauses)
             buildSignedFileName(name);
             ADD_FAILURE() << "accepted";
         } catch (const ArgumentError& e) {
-            EXPECT_EQ(e.message(), "The file name is not valid UTF-8 text. (Parameter 'fileName')");
+            EXPECT_EQ(e.message(), "Nazwa pliku nie jest poprawnym tekstem UTF-8.");
         }
     }
 }
