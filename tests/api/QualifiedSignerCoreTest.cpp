@@ -625,11 +625,9 @@ TEST_F(QualifiedSignerCoreTest, FailedPdfAttemptKeepsTheDeleteMark)
                 EXPECT_NE(e.message().find("\n\nInformacja techniczna:\n" + failure.detail), std::string::npos)
                     << e.message();
             }
-            // The output holds the copied input until disposal.
-            EXPECT_EQ(run.output(), failure.input);
-            if (form == Form::File) {
-                EXPECT_FALSE(run.disposeKeepsOutput());
-            }
+            // Nothing reaches the output before the signed document is whole.
+            EXPECT_EQ(run.output(), "");
+            EXPECT_FALSE(run.disposeKeepsOutput());
         }
     }
 }
