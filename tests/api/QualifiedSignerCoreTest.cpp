@@ -605,17 +605,25 @@ TEST_F(QualifiedSignerCoreTest, FailedPdfAttemptKeepsTheDeleteMark)
         const char* name;
         std::string input;
         const char* builtinSet;
-        std::string reason;  // empty: the unknown reason
+        std::function<void(Parameters&)> adjust;
         std::string detail;
     } failures[] = {
-        {"encrypted", test::encryptedPdf(), "ParametryTarnel", "",
+        {"encrypted", test::encryptedPdf(), "ParametryTarnel", nullptr,
          "SignerException Dokument został zaszyfrowany i nie może być podpisany!"},
-        {"no PAdES signature or widget", test::classicPdf(1), "ParametryTolmek_KSeF", "", ""},
+        {"no PAdES signature or widget", test::classicPdf(1), "ParametryTolmek_KSeF", nullptr, ""},
+        {"font codes beyond a byte", test::classicPdf(1), "ParametryTarnel",
+         [](Parameters& parameters) {
+             ASSERT_TRUE(schemes::ObjectExtensions::SetPropertyValueByPath(
+                 parameters, "PAdES.Widget.Font[0].Item.LastChar", 60000000));
+         },
+         "SignerException Parametr PAdES.Widget.Font[0].Item.LastChar ma wartość 60000000"},
     };
     for (const Form form : {Form::File, Form::Stream}) {
         for (const auto& failure : failures) {
             SCOPED_TRACE(std::string(formName(form)) + ", " + failure.name);
             Parameters parameters = builtinSet(failure.builtinSet);
+            if (failure.adjust)
+                failure.adjust(parameters);
             CoreRun run(form, parameters, failure.input, "umowa.pdf");
             try {
                 run.core().Sign(certificateOf(kJan));
