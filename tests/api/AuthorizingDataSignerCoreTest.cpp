@@ -348,6 +348,41 @@ TEST_F(AuthorizingDataSignerCoreTest, AnAttemptAfterAFailedSaveRewritesTheWholeO
     EXPECT_EQ(buffer, "HEAD" + insertedBeforeLastClosingTag(declaration, appendedAuthorizingData(peselText())));
 }
 
+// A name holding a character that XML cannot carry is refused before
+// anything reaches the output.
+TEST_F(AuthorizingDataSignerCoreTest, ANameXmlCannotHoldIsRefusedBeforeAnythingIsWritten)
+{
+    const struct {
+        const char* element;
+        void (DataRecord::*set)(std::optional<std::string>);
+        const char* value;
+        const char* character;
+    } cases[] = {
+        {"ImiePierwsze", &DataRecord::setPierwszeImie, "Jan\x01", "U+0001"},
+        {"Nazwisko", &DataRecord::setNazwisko, "Kowal\x1Bski", "U+001B"},
+        {"Nazwisko", &DataRecord::setNazwisko, "Kowalski\xEF\xBF\xBE", "U+FFFE"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const std::unique_ptr<DataRecord> record = recordOf(nipText());
+        ((*record).*c.set)(std::string(c.value));
+        MemoryStream input(test::taxDeclaration());
+        std::string buffer = "HEAD";
+        MemoryStream output(&buffer);
+        output.SetPosition(4);
+        SignerCore core(parameters_, &input, &output, "deklaracja.xml");
+        try {
+            core.Sign(*record);
+            ADD_FAILURE() << "signed";
+        } catch (const ArgumentError& e) {
+            EXPECT_EQ(e.message(), std::string("Element ") + c.element +
+                                       " danych autoryzujących zawiera znak niedozwolony w dokumencie XML (" +
+                                       c.character + ")!");
+        }
+        EXPECT_EQ(buffer, "HEAD");
+    }
+}
+
 // A write error that the device reports only when the file is synced or
 // closed fails the signing like any other: no output is reported as
 // written, an earlier file of the output name stays as it was, and the next

@@ -173,6 +173,38 @@ TEST_F(ExportsTest, PolishLettersRoundTripInTheAnsiCodePage)
     EXPECT_NE(take(PodajParametry()).find(ansi("<Reason>Zażółć gęślą jaźń</Reason>")), std::string::npos);
 }
 
+// XML 1.0 holds no control characters but tab, line feed and carriage
+// return: a parameters document with one would be handed out broken.
+TEST_F(ExportsTest, ATextXmlCannotHoldIsRefusedWhenTheParametersAreWritten)
+{
+    const struct {
+        const char* path;
+        const char* value;
+        const char* message;
+    } cases[] = {
+        {"PAdES.Signature.Reason", "Podpisano\x01",
+         "Parametr PAdES.Signature.Reason zawiera znak niedozwolony w dokumencie XML (U+0001)!"},
+        {"XAdES.Signature.DataObjectFormat.MimeType", "text/\x1Fxml",
+         "Parametr XAdES.Signature.DataObjectFormat.MimeType zawiera znak niedozwolony w dokumencie XML (U+001F)!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        ASSERT_EQ(UstawParametrString(c.path, c.value), 1);
+        EXPECT_EQ(take(PodajParametry()), "");
+        EXPECT_EQ(lastError(), c.message);
+        ASSERT_EQ(UstawParametrString(c.path, "tab\tCR\rLF\n"), 1);
+        EXPECT_NE(take(PodajParametry()), "");
+        EXPECT_EQ(lastError(), "");
+    }
+    ASSERT_EQ(DodajObiektDoParametrow(PDFWidgetTekst, "Podpis\v"), 1);
+    EXPECT_EQ(take(PodajParametry()), "");
+    EXPECT_EQ(lastError(),
+              "Parametr PAdES.Widget.CustomText.Text zawiera znak niedozwolony w dokumencie XML (U+000B)!");
+    // A new tree mends it.
+    ASSERT_EQ(UstawParametry(("<Parameters xmlns=\"" + std::string(kParametersUri) + "\"/>").c_str()), 1);
+    EXPECT_NE(take(PodajParametry()), "");
+}
+
 TEST_F(ExportsTest, FileNameExports)
 {
     EXPECT_EQ(take(NazwaPlikuPodpisanego("C:\\Dane\\faktura.xml")), "C:\\Dane\\faktura.signed.xml");

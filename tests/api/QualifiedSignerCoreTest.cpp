@@ -444,6 +444,22 @@ void expectFramedReason(const std::string& message, const std::string& reason)
         << message;
 }
 
+// Sets one text of the data-object format by its path, as a host does.
+void setDataObjectFormat(Parameters& parameters, const std::string& member, const std::string& value)
+{
+    if (!parameters.XAdES->Signature->DataObjectFormat)
+        parameters.XAdES->Signature->DataObjectFormat.emplace();
+    ASSERT_TRUE(schemes::ObjectExtensions::SetPropertyValueByPath(
+        parameters, "XAdES.Signature.DataObjectFormat." + member, std::optional<std::string>(value)));
+}
+
+void expectTechnicalDetail(const std::string& message, const std::string& detail)
+{
+    EXPECT_EQ(message.rfind(kFrame, 0), 0u) << message;
+    EXPECT_NE(message.find("\n\nInformacja techniczna:\n"), std::string::npos) << message;
+    EXPECT_NE(message.find(detail), std::string::npos) << message;
+}
+
 TEST_F(QualifiedSignerCoreTest, FailedXmlAttemptWritesNothingAndKeepsTheDeleteMark)
 {
     const XmlFailure failures[] = {
@@ -463,6 +479,24 @@ TEST_F(QualifiedSignerCoreTest, FailedXmlAttemptWritesNothingAndKeepsTheDeleteMa
          }},
         {"no Signature element", &kJan, [](Parameters& parameters) { parameters.XAdES->Signature.reset(); },
          [](const std::string& message) { EXPECT_EQ(message.rfind(kFrame, 0), 0u) << message; }},
+        {"control character in the description", &kJan,
+         [](Parameters& parameters) { setDataObjectFormat(parameters, "Description", "Faktura\x01VAT"); },
+         [](const std::string& message) {
+             expectTechnicalDetail(message, "Parametr XAdES.Signature.DataObjectFormat.Description zawiera znak "
+                                            "niedozwolony w dokumencie XML (U+0001)!");
+         }},
+        {"noncharacter in the MIME type", &kJan,
+         [](Parameters& parameters) { setDataObjectFormat(parameters, "MimeType", "text/xml\xEF\xBF\xBF"); },
+         [](const std::string& message) {
+             expectTechnicalDetail(message, "Parametr XAdES.Signature.DataObjectFormat.MimeType zawiera znak "
+                                            "niedozwolony w dokumencie XML (U+FFFF)!");
+         }},
+        {"bytes that are no UTF-8 in the encoding", &kJan,
+         [](Parameters& parameters) { setDataObjectFormat(parameters, "Encoding", "urn:\xFF"); },
+         [](const std::string& message) {
+             expectTechnicalDetail(message, "Parametr XAdES.Signature.DataObjectFormat.Encoding zawiera znak "
+                                            "niedozwolony w dokumencie XML (bajt 0xFF)!");
+         }},
     };
     for (const Form form : {Form::File, Form::Stream}) {
         for (const XmlFailure& failure : failures) {
@@ -480,6 +514,18 @@ TEST_F(QualifiedSignerCoreTest, FailedXmlAttemptWritesNothingAndKeepsTheDeleteMa
             EXPECT_FALSE(run.disposeKeepsOutput());
         }
     }
+}
+
+// Tabs, line breaks and letters beyond ASCII are all characters XML holds.
+TEST_F(QualifiedSignerCoreTest, DescriptionWithTabsLineBreaksAndPolishLettersSignsAndVerifies)
+{
+    Parameters parameters = builtinSet("ParametryTolmek");
+    setDataObjectFormat(parameters, "Description", "Faktura\tVAT\r\nzażółć \x7F");
+    CoreRun run(Form::Stream, parameters, xmlDocuments()[0].input, "faktura.xml");
+    ASSERT_TRUE(run.core().Sign(certificateOf(kJan)));
+    expectSignedXml(run.output(), Format::Enveloped, kJan);
+    EXPECT_NE(run.output().find("Faktura\tVAT&#13;\nzażółć \x7F</xades:Description>"), std::string::npos)
+        << run.output();
 }
 
 TEST_F(QualifiedSignerCoreTest, CancelledPromptGivesItsOwnMessageAndTheNextAttemptSigns)
