@@ -1,10 +1,13 @@
 #include "base/CodePage.h"
 #include "schemes/Defaults.h"
+#include "support/ImageWriters.h"
+#include "support/TempDir.h"
 
 #include <sidrel/sig_api.h>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -160,6 +163,23 @@ TEST_F(ExportsTest, AddingObjects)
         EXPECT_EQ(DodajObiektDoParametrow(kind, "<x/>"), BladInny);
         EXPECT_NE(lastError().find("Widget"), std::string::npos);
     }
+}
+
+// 35 bytes that would decode to 100 megapixels are refused before any
+// pixel memory is taken.
+TEST_F(ExportsTest, AnImageOfMorePixelsThanAWidgetNeedsIsRefused)
+{
+    const test::TempDir dir;
+    const std::filesystem::path gif = dir.write("podpis.gif", test::gifOfScreen(10000, 10000));
+    ASSERT_EQ(std::filesystem::file_size(gif), 35u);
+    const std::string metrics = "<ImageMetrics><ImageFileName>" + gif.string() + "</ImageFileName></ImageMetrics>";
+    const std::string before = take(PodajParametry());
+    for (int kind : {PDFWidgetTlo, PDFWidgetObraz}) {
+        SCOPED_TRACE(kind);
+        EXPECT_EQ(DodajObiektDoParametrow(kind, metrics.c_str()), BladInny);
+        EXPECT_NE(lastError().find("10000 x 10000 pixels, more than the 40000000 allowed"), std::string::npos);
+    }
+    EXPECT_EQ(take(PodajParametry()), before);
 }
 
 TEST_F(ExportsTest, PolishLettersRoundTripInTheAnsiCodePage)
