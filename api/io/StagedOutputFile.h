@@ -19,7 +19,8 @@ namespace sidrel {
 // name is taken while the signing runs, and removed when the output is
 // discarded. An existing target keeps its content until commit() replaces
 // it with a file of its permission bits and, where the process may set
-// them, its owner and group.
+// them, its owner and group. Being a new file, it is no longer a hard link
+// of the old one: other names of that file keep the old content.
 //
 // Only files this object created are ever removed (the same device and
 // inode as when it created them): whatever took a name meanwhile stays.
@@ -36,8 +37,6 @@ public:
 
     // Where the document is written; it can be read, cut and sought too.
     FileStream& stream() noexcept { return stream_; }
-    // The file the output name leads to.
-    const std::string& target() const noexcept { return target_; }
 
     // Syncs the document to the device, closes it and puts it in the
     // target's place. A failure (a write error the device reports late, a
