@@ -8,6 +8,7 @@
 #include "io/MemoryStream.h"
 #include "reading/SignaturesReader.h"
 #include "schemes/Defaults.h"
+#include "schemes/ObjectExtensions.h"
 #include "signing/SignerException.h"
 #include "support/FailingOnceStream.h"
 #include "support/PdfSamples.h"
