@@ -171,7 +171,7 @@ HttpReply exchangeOnce(const HttpRequest& request, const Uri& uri, const std::st
 
     set(handle, CURLOPT_ERRORBUFFER, errorText);
     set(handle, CURLOPT_URL, uri.text().c_str());
-    set(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    set(handle, CURLOPT_PROTOCOLS_STR, "https");
     set(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     set(handle, CURLOPT_FOLLOWLOCATION, 0L);
     set(handle, CURLOPT_FORBID_REUSE, 1L);
@@ -253,8 +253,8 @@ HttpReply exchangeOnce(const HttpRequest& request, const Uri& uri, const std::st
         throw HttpError(transportFailureText(result, uri, errorText));
     if (!replied)
         throw HttpError(transportFailureText(CURLE_GOT_NOTHING, uri, ""));
-    // A secure exchange must have passed our check; never trust it unchecked.
-    if (uri.secure() && !exchange.certificate.checked)
+    // The exchange must have passed our check; never trust it unchecked.
+    if (!exchange.certificate.checked)
         throw HttpError("Certyfikat serwera zdalnego " + uri.host() + " nie został sprawdzony.");
     if (exchange.reply.status >= 400)
         throw HttpError("Serwer zdalny zwrócił błąd: (" + std::to_string(exchange.reply.status) + ") " +
@@ -277,9 +277,10 @@ HttpReply HttpClient::send(const HttpRequest& request, CookieJar* cookies)
     Uri uri = Uri::parse(request.url);
     std::string method = request.method;
     std::string_view body = request.body;
+    if (!uri.secure())
+        throw HttpError("Adres " + uri.text() + " nie jest adresem HTTPS; połączenie nie zostało nawiązane.");
     for (int redirects = 0;; ++redirects) {
-        if (uri.secure())
-            certificates_.prepare();
+        certificates_.prepare();
         HttpReply reply = exchangeOnce(request, uri, method, body, cookies, deadline, certificates_);
         const auto location = isRedirect(reply.status) ? reply.header("Location") : std::nullopt;
         if (!location)
@@ -293,6 +294,11 @@ HttpReply HttpClient::send(const HttpRequest& request, CookieJar* cookies)
             throw HttpError("Serwer zdalny " + uri.host() + " przekierował pod nieprawidłowy adres: " + *location,
                             reply.status, std::current_exception());
         }
+        // Nothing, not even the cookies, goes out unencrypted.
+        if (!uri.secure())
+            throw HttpError("Serwer zdalny " + reply.uri->host() + " przekierował pod adres inny niż HTTPS: " +
+                                *location,
+                            reply.status);
         // As browsers do: 303 always, 301 and 302 after a POST, go on with a GET.
         if (reply.status == 303 || ((reply.status == 301 || reply.status == 302) && method == "POST")) {
             method = "GET";

@@ -9,8 +9,8 @@
 
 namespace sidrel {
 
-// One request of the HTTP client. Every request is HTTP/1.1 and asks for
-// the connection to be closed after the reply.
+// One request of the HTTP client. Every request is HTTP/1.1 over TLS and
+// asks for the connection to be closed after the reply.
 struct HttpRequest {
     // Receives the final reply's body piece by piece, as it arrives.
     using BodyReceiver = std::function<void(std::string_view piece)>;

@@ -29,7 +29,8 @@ namespace sidrel::TrustedProfile {
 // A refusal that the service states, or an unexpected status below 400,
 // makes SendFile() or ReceiveFile() return false with the reason in
 // SendFileMessage() or ReceiveFileMessage(). No reply, a time-out, a
-// refused server certificate or a status of 400 or more throws HttpError;
+// refused server certificate, an address or redirect that is not https, or
+// a status of 400 or more throws HttpError;
 // a reply body that is not JSON throws JsonReadError; a download address
 // that is not absolute throws UriFormatError. The message properties are
 // left "" then.

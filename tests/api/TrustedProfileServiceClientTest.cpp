@@ -440,20 +440,60 @@ TEST_F(ServiceClientTest, DownloadAddressMustBeAbsolute)
     EXPECT_FALSE(output_.kept);
 }
 
-TEST_F(ServiceClientTest, DownloadAddressIsFetchedOverHttpOrHttpsOnly)
+// The client speaks HTTPS only: a download address or a redirect of any
+// step to another scheme is a network failure, and nothing (the document,
+// the session cookie) goes to that address.
+struct SchemeCase {
+    const char* name;
+    // The step that names the other address, by its download address
+    // (kAddressPath) or by a 307 redirect.
+    const char* path;
+    // "{plain}" stands for a plain HTTP server's origin, "{port}" for its port.
+    const char* address;
+    // False for an address that is not absolute at all: a URI format failure.
+    bool networkFailure = true;
+
+    friend std::ostream& operator<<(std::ostream& out, const SchemeCase& c) { return out << c.name; }
+};
+
+class OtherSchemeTest : public ServiceClientTest, public ::testing::WithParamInterface<SchemeCase> {};
+
+TEST_P(OtherSchemeTest, IsANetworkFailureThatSendsNothingThere)
 {
-    const std::string port = std::to_string(service_.server().port());
-    for (const std::string& address : {std::string("file://localhost/etc/passwd"), "ftp://127.0.0.1:" + port + "/podpisany.xml",
-                                      "gopher://127.0.0.1:" + port + "/podpisany.xml"}) {
-        client_.reset();
-        service_.server().clearRequests();
-        service_.reply(Stub::kAddressPath, ScriptedReply::json(R"({"random":")" + address + R"("})"));
-        EXPECT_ANY_THROW(run(Call::ReceiveFile)) << address;
-        EXPECT_EQ(service_.requests().size(), 5u) << address;
-        EXPECT_EQ(output_.content, "");
-        EXPECT_FALSE(output_.kept);
-    }
+    const SchemeCase& c = GetParam();
+    test::HttpsTestServer plain([](const ReceivedRequest&) { return ScriptedReply::json(R"({"status":"OK"})"); });
+    std::string address = std::regex_replace(c.address, std::regex("\\{plain\\}"), plain.origin());
+    address = std::regex_replace(address, std::regex("\\{port\\}"), std::to_string(plain.port()));
+    ScriptedReply page = ScriptedReply::withStatus(200);
+    page.header("Set-Cookie", "JSESSIONID=abc123; Path=/");
+    service_.reply(Stub::kInitializePath, page);
+    if (std::string(c.path) == Stub::kAddressPath)
+        service_.reply(c.path, ScriptedReply::json(R"({"random":")" + address + R"("})"));
+    else
+        service_.reply(c.path, ScriptedReply::redirect(307, address));
+    const Call call = std::string(c.path) == Stub::kUploadPath ? Call::SendFile : Call::ReceiveFile;
+    if (c.networkFailure)
+        EXPECT_THROW(run(call), HttpError);
+    else
+        EXPECT_THROW(run(call), UriFormatError);
+    EXPECT_EQ(messageOf(call), "");
+    EXPECT_TRUE(plain.requests().empty());
+    EXPECT_EQ(output_.content, "");
+    EXPECT_FALSE(output_.kept);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, OtherSchemeTest,
+    ::testing::Values(SchemeCase{"UploadRedirectedToPlainHttp", Stub::kUploadPath, "{plain}/nforms/rest/signer/file"},
+                      SchemeCase{"ValidationRedirectedToPlainHttp", Stub::kValidateSignedPath,
+                                 "{plain}/nforms/rest/signer/file/validateSignedDocument"},
+                      SchemeCase{"DownloadRedirectedToPlainHttp", Stub::kDownloadPath, "{plain}/podpisany.xml"},
+                      SchemeCase{"DownloadAddressOfPlainHttp", Stub::kAddressPath, "{plain}/podpisany.xml"},
+                      SchemeCase{"DownloadAddressOfAFile", Stub::kAddressPath, "file://localhost/etc/passwd", false},
+                      SchemeCase{"DownloadAddressOfFtp", Stub::kAddressPath, "ftp://127.0.0.1:{port}/podpisany.xml"},
+                      SchemeCase{"DownloadAddressOfGopher", Stub::kAddressPath,
+                                 "gopher://127.0.0.1:{port}/podpisany.xml"}),
+    [](const auto& parameter) { return std::string(parameter.param.name); });
 
 TEST_F(ServiceClientTest, DownloadAddressMayNameAnotherHost)
 {

@@ -66,12 +66,15 @@ public:
     using Handler = std::function<ScriptedReply(const ReceivedRequest&)>;
 
     HttpsTestServer(const TestCertificate& certificate, Handler handler);
+    // The same server speaking plain HTTP, to see what a client would send
+    // unencrypted.
+    explicit HttpsTestServer(Handler handler);
     ~HttpsTestServer();
     HttpsTestServer(const HttpsTestServer&) = delete;
     HttpsTestServer& operator=(const HttpsTestServer&) = delete;
 
     std::uint16_t port() const noexcept { return port_; }
-    // "https://<host>:<port>".
+    // "https://<host>:<port>" ("http://" for a plain server).
     std::string origin(std::string_view host = "127.0.0.1") const;
 
     // Every request received so far, in order.
@@ -85,12 +88,14 @@ public:
     void setBodyCutOff(std::size_t bytes);
 
 private:
+    void start();
     void run();
     void serve(int socket);
     // Sleeps, unless the server is stopping; false when it is.
     bool pause(std::chrono::milliseconds duration) const;
 
     struct SslContext;
+    // None for a plain server.
     std::unique_ptr<SslContext> context_;
     Handler handler_;
     int listener_ = -1;
