@@ -26,6 +26,8 @@ struct Exchange {
     bool headersComplete = false;
     // We ended the transfer after the headers, on purpose.
     bool stoppedAfterHeaders = false;
+    // When the last piece of the reply came in.
+    SteadyClock::time_point lastArrival = SteadyClock::now();
     HttpRequest::BodyReceiver receiver;
     std::exception_ptr failure;
     ServerCertificateValidation::Outcome certificate;
@@ -65,6 +67,7 @@ std::size_t onHeader(char* buffer, std::size_t size, std::size_t count, void* da
 {
     auto& exchange = *static_cast<Exchange*>(data);
     const std::size_t length = size * count;
+    exchange.lastArrival = SteadyClock::now();
     try {
         std::string_view line(buffer, length);
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
@@ -98,6 +101,7 @@ std::size_t onBody(char* buffer, std::size_t size, std::size_t count, void* data
 {
     auto& exchange = *static_cast<Exchange*>(data);
     const std::size_t length = size * count;
+    exchange.lastArrival = SteadyClock::now();
     try {
         if (exchange.receiver)
             exchange.receiver(std::string_view(buffer, length));
@@ -157,7 +161,7 @@ HttpReply exchangeOnce(const HttpRequest& request, const Uri& uri, const std::st
                        const ServerCertificateValidation& certificates)
 {
     // Everything libcurl points to is declared before the handles, so it outlives them.
-    Exchange exchange{request, {}, false, false, {}, nullptr, {}};
+    Exchange exchange{request, {}, false, false, SteadyClock::now(), {}, nullptr, {}};
     exchange.certificate.host = uri.host();
     CertificateHook certificateHook{certificates, exchange.certificate};
     char errorText[CURL_ERROR_SIZE] = {};
@@ -219,17 +223,20 @@ HttpReply exchangeOnce(const HttpRequest& request, const Uri& uri, const std::st
         ~Detach() { curl_multi_remove_handle(multi, easy); }
     } detach{multi.get(), handle};
 
-    // The time-out holds until the final headers; the body may take its time.
+    // The time-out holds until the final headers; then the body may take its
+    // time as long as it keeps coming.
     for (int running = 1;;) {
         if (const CURLMcode code = curl_multi_perform(multi.get(), &running); code != CURLM_OK)
             throw HttpError(std::string("Żądanie HTTP nie powiodło się: ") + curl_multi_strerror(code));
         if (!running)
             break;
         auto wait = std::chrono::milliseconds(1000);
-        if (!exchange.headersComplete) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyClock::now());
+        if (request.timeout.count() >= 0) {
+            const auto limit = exchange.headersComplete ? exchange.lastArrival + request.timeout : deadline;
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(limit - SteadyClock::now());
             if (left <= std::chrono::milliseconds::zero())
-                throw HttpError("Upłynął limit czasu operacji (" + uri.host() + ").");
+                throw HttpError("Upłynął limit czasu operacji (" + uri.host() + ")" +
+                                (exchange.headersComplete ? ": odpowiedź przestała napływać." : "."));
             wait = std::min(wait, left);
         }
         curl_multi_poll(multi.get(), nullptr, 0, static_cast<int>(wait.count()), nullptr);

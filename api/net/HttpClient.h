@@ -14,11 +14,11 @@ namespace sidrel {
 // Nothing goes out unencrypted: an address, or a redirect, to any other
 // scheme than https is refused before a connection is made.
 //
-// Failures are HttpError: no reply, a time-out, a refused server
-// certificate (its message says why), an address that is not https, too
-// many redirects, and a final reply status of 400 or more
-// (HttpError::status() holds it; for a refused redirect, the redirect's
-// status).
+// Failures are HttpError: no reply, a time-out (also a reply body that
+// stops coming, see HttpRequest::timeout), a refused server certificate
+// (its message says why), an address that is not https, too many
+// redirects, and a final reply status of 400 or more (HttpError::status()
+// holds it; for a refused redirect, the redirect's status).
 class HttpClient {
 public:
     static constexpr int kMaxRedirects = 20;

@@ -25,7 +25,8 @@ struct HttpRequest {
     std::string_view body;
     std::string contentType;
     // Time allowed up to the final reply's status line and headers, upload
-    // and redirects included; reading the body is not bound by it.
+    // and redirects included. The body may then take as long as it needs,
+    // but no longer than this without a byte arriving.
     // Negative: no limit.
     std::chrono::milliseconds timeout{10000};
     // Called once the final reply's headers are in; returns where its body

@@ -57,8 +57,9 @@ public:
     const std::optional<std::string>& SendFileMessage() const noexcept { return sendFileMessage_; }
     const std::optional<std::string>& ReceiveFileMessage() const noexcept { return receiveFileMessage_; }
 
-    // Time each request has up to its reply headers, in milliseconds;
-    // 10000 after construction; -1 means no limit.
+    // Time each request has up to its reply headers, and the longest its
+    // reply body may then go without a byte, in milliseconds; 10000 after
+    // construction; -1 means no limit.
     std::int32_t CommunicationTimeout() const noexcept { return communicationTimeout_; }
     // Throws ArgumentError below -1.
     void setCommunicationTimeout(std::int32_t milliseconds);

@@ -271,6 +271,40 @@ TEST_F(HttpClientTest, ABodySlowerThanTheTimeOutStillArrivesWhole)
     EXPECT_EQ(fetch(request).second, std::string(4000, 'a') + std::string(4000, 'b'));
 }
 
+// A reply that stops coming fails once no byte arrived for the time-out,
+// wherever it stops; its headers came in time.
+TEST_F(HttpClientTest, AReplyThatStopsComingFailsAfterTheTimeOutWithoutAByte)
+{
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds beforeBody;
+        std::chrono::milliseconds betweenPieces;
+    };
+    for (const Case& c : {Case{"AfterTheHeaders", 60s, 0ms}, Case{"HalfWayThroughTheBody", 0ms, 60s}}) {
+        test::HttpsTestServer server(pki_->good, [c](const ReceivedRequest&) {
+            ScriptedReply reply = hello();
+            reply.body = std::string(8000, 'a');
+            reply.bodyPieces = 2;
+            reply.delayBeforeBody = c.beforeBody;
+            reply.pauseBetweenPieces = c.betweenPieces;
+            return reply;
+        });
+        HttpRequest request = get(server.origin() + "/");
+        // Long enough for the headers on a loaded machine.
+        request.timeout = 2000ms;
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            fetch(request);
+            ADD_FAILURE() << c.name << ": the reply was taken as whole";
+        } catch (const HttpError& e) {
+            EXPECT_EQ(e.message(), "Upłynął limit czasu operacji (127.0.0.1): odpowiedź przestała napływać.")
+                << c.name;
+        }
+        // Long before the server would have gone on.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 20s) << c.name;
+    }
+}
+
 // The client speaks HTTPS only: an address of any other scheme, given or
 // reached by a redirect, is refused before anything goes to it, so neither
 // the request body nor a cookie leaves unencrypted.

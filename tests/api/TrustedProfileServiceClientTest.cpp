@@ -580,6 +580,46 @@ TEST_F(ServiceClientTest, ARequestWithoutReplyHeadersInTimeFails)
     EXPECT_EQ(client().SendFileMessage(), "");
 }
 
+// A reply whose body stops coming after its headers fails the step once no
+// byte came for the communication time-out, and leaves no output; a step
+// that does not read its reply's body never waits for it.
+struct StallCase {
+    const char* name;
+    const char* path;
+    bool fails;
+
+    friend std::ostream& operator<<(std::ostream& out, const StallCase& c) { return out << c.name; }
+};
+
+class StalledReplyTest : public ServiceClientTest, public ::testing::WithParamInterface<StallCase> {};
+
+TEST_P(StalledReplyTest, FailsOnceNothingCameForTheTimeOut)
+{
+    const StallCase& c = GetParam();
+    service_.changeReply(c.path, [](ScriptedReply& reply) { reply.delayBeforeBody = 60s; });
+    // Long enough for every reply's headers on a loaded machine.
+    client().setCommunicationTimeout(2000);
+    const auto start = std::chrono::steady_clock::now();
+    if (c.fails) {
+        EXPECT_THROW(run(Call::ReceiveFile), HttpError);
+        EXPECT_EQ(output_.content, "");
+        EXPECT_FALSE(output_.kept);
+    } else {
+        EXPECT_TRUE(run(Call::ReceiveFile));
+        EXPECT_EQ(output_.content, Stub::signedDocument());
+    }
+    // Long before the server would have gone on.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, StalledReplyTest,
+                         ::testing::Values(StallCase{"InitializeSession", Stub::kInitializePath, false},
+                                           StallCase{"UploadFile", Stub::kUploadPath, true},
+                                           StallCase{"ValidateSignedFile", Stub::kValidateSignedPath, true},
+                                           StallCase{"GetFileAddress", Stub::kAddressPath, true},
+                                           StallCase{"DownloadFile", Stub::kDownloadPath, true}),
+                         [](const auto& parameter) { return std::string(parameter.param.name); });
+
 TEST_F(ServiceClientTest, ADownloadSlowerThanTheTimeOutIsCopiedAsItArrives)
 {
     ScriptedReply slow;

@@ -248,12 +248,14 @@ void HttpsTestServer::setBodyCutOff(std::size_t bytes)
     bodyCutOff_ = bytes;
 }
 
-bool HttpsTestServer::pause(std::chrono::milliseconds duration) const
+bool HttpsTestServer::pause(std::chrono::milliseconds duration, int peer) const
 {
     if (duration.count() <= 0)
         return true;
-    pollfd wake{wakeRead_, POLLIN, 0};
-    return poll(&wake, 1, static_cast<int>(duration.count())) == 0;
+    // While the server keeps quiet the client has nothing to say: anything
+    // from it means that it gave up and hung up.
+    pollfd watched[2] = {{wakeRead_, POLLIN, 0}, {peer, POLLIN | POLLRDHUP, 0}};
+    return poll(watched, peer < 0 ? 1 : 2, static_cast<int>(duration.count())) == 0;
 }
 
 void HttpsTestServer::run()
@@ -355,7 +357,7 @@ void HttpsTestServer::serve(int socket)
         reply = ScriptedReply::withStatus(500);
         reply.body = e.what();
     }
-    if (!pause(reply.delayBeforeHeaders))
+    if (!pause(reply.delayBeforeHeaders, socket))
         return;
 
     std::string replyHead = "HTTP/1.1 " + std::to_string(reply.status) + " " +
@@ -366,12 +368,12 @@ void HttpsTestServer::serve(int socket)
     if (!bodyless)
         replyHead += "Content-Length: " + std::to_string(reply.body.size() + (reply.truncateBody ? 100 : 0)) + "\r\n";
     replyHead += "Connection: close\r\n\r\n";
-    if (!channel.writeAll(replyHead))
+    if (!channel.writeAll(replyHead) || !pause(reply.delayBeforeBody, socket))
         return;
     const std::size_t pieces = static_cast<std::size_t>(std::max(reply.bodyPieces, 1));
     const std::size_t pieceSize = (reply.body.size() + pieces - 1) / pieces;
     for (std::size_t offset = 0; offset < reply.body.size(); offset += pieceSize) {
-        if (offset > 0 && !pause(reply.pauseBetweenPieces))
+        if (offset > 0 && !pause(reply.pauseBetweenPieces, socket))
             return;
         if (!channel.writeAll(std::string_view(reply.body).substr(offset, pieceSize)))
             return;

@@ -44,6 +44,8 @@ struct ScriptedReply {
     std::string body;
     // Wait before anything is sent.
     std::chrono::milliseconds delayBeforeHeaders{0};
+    // Wait between the headers and the body (a server that stalls).
+    std::chrono::milliseconds delayBeforeBody{0};
     // Send the body in this many pieces with this pause between them; the
     // first goes out with the headers.
     int bodyPieces = 1;
@@ -91,8 +93,9 @@ private:
     void start();
     void run();
     void serve(int socket);
-    // Sleeps, unless the server is stopping; false when it is.
-    bool pause(std::chrono::milliseconds duration) const;
+    // Sleeps, unless the server is stopping or the client on `peer` (when
+    // not -1) hangs up; false when either happens.
+    bool pause(std::chrono::milliseconds duration, int peer = -1) const;
 
     struct SslContext;
     // None for a plain server.
