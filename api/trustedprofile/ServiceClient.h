@@ -30,10 +30,10 @@ namespace sidrel::TrustedProfile {
 // makes SendFile() or ReceiveFile() return false with the reason in
 // SendFileMessage() or ReceiveFileMessage(). No reply, a time-out, a
 // refused server certificate, an address or redirect that is not https, or
-// a status of 400 or more throws HttpError;
-// a reply body that is not JSON throws JsonReadError; a download address
-// that is not absolute throws UriFormatError. The message properties are
-// left "" then.
+// a status of 400 or more throws HttpError; a reply body that is not JSON,
+// or a JSON reply longer than kJsonReplyLimit, throws JsonReadError; a
+// download address that is not absolute throws UriFormatError. The message
+// properties are left "" then.
 class SIDREL_CXX_API ServiceClient {
 public:
     // `document` (the whole input) must outlive the client, and so must `output`.

@@ -620,6 +620,50 @@ INSTANTIATE_TEST_SUITE_P(Steps, StalledReplyTest,
                                            StallCase{"DownloadFile", Stub::kDownloadPath, true}),
                          [](const auto& parameter) { return std::string(parameter.param.name); });
 
+// The service's JSON replies are small: one longer than the bound is
+// refused by the reader, one of exactly the bound is read.
+struct LimitCase {
+    const char* name;
+    const char* path;
+    Call call;
+
+    friend std::ostream& operator<<(std::ostream& out, const LimitCase& c) { return out << c.name; }
+};
+
+class JsonReplyLimitTest : public ServiceClientTest, public ::testing::WithParamInterface<LimitCase> {};
+
+TEST_P(JsonReplyLimitTest, ReadsTheBoundAndRefusesOneByteMore)
+{
+    const LimitCase& c = GetParam();
+    for (const std::size_t extra : {0, 1}) {
+        SCOPED_TRACE(extra);
+        client_.reset();
+        output_ = test::MemoryDownloadSink();
+        // Blanks after the JSON value leave its meaning alone.
+        service_.changeReply(c.path,
+                             [extra](ScriptedReply& reply) { reply.body.resize(kJsonReplyLimit + extra, ' '); });
+        if (extra == 0) {
+            EXPECT_TRUE(run(c.call));
+            continue;
+        }
+        try {
+            run(c.call);
+            ADD_FAILURE() << "the reply was read";
+        } catch (const JsonReadError& e) {
+            EXPECT_EQ(e.message(), "Odpowiedź JSON zdalnego systemu jest dłuższa niż 1048576 bajtów.");
+        }
+        EXPECT_EQ(messageOf(c.call), "");
+        EXPECT_FALSE(output_.kept);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, JsonReplyLimitTest,
+                         ::testing::Values(LimitCase{"UploadFile", Stub::kUploadPath, Call::SendFile},
+                                           LimitCase{"ValidateSignedFile", Stub::kValidateSignedPath,
+                                                     Call::ReceiveFile},
+                                           LimitCase{"GetFileAddress", Stub::kAddressPath, Call::ReceiveFile}),
+                         [](const auto& parameter) { return std::string(parameter.param.name); });
+
 TEST_F(ServiceClientTest, ADownloadSlowerThanTheTimeOutIsCopiedAsItArrives)
 {
     ScriptedReply slow;
