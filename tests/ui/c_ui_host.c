@@ -352,14 +352,15 @@ int main(int argc, char** argv)
         CHECK(block == NULL && size == 0);
     }
 
-    /* The settings key was made in the user's registry. */
+    /* Nothing so far needed a dialog, so the user's registry is untouched;
+     * the signing through the dialog opens the settings key in it. */
     {
         char registry[512];
         snprintf(registry, sizeof registry, "%s/Tolmek/registry.sqlite", home);
+        CHECK(access(registry, F_OK) != 0);
+        signThroughTheDialog(home, argv[3]);
         CHECK(access(registry, R_OK) == 0);
     }
-
-    signThroughTheDialog(home, argv[3]);
 
     {
         char command[600];
