@@ -10,6 +10,7 @@
 #include <sidrel/sig_ui.h>
 
 #include <dlfcn.h>
+#include <locale.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -353,13 +354,23 @@ int main(int argc, char** argv)
     }
 
     /* Nothing so far needed a dialog, so the user's registry is untouched;
-     * the signing through the dialog opens the settings key in it. */
+     * the signing through the dialog opens the settings key in it. The
+     * user's locale is Polish; this host never switched its own C locale,
+     * and the dialog must not switch it behind its back. */
     {
         char registry[512];
         snprintf(registry, sizeof registry, "%s/Tolmek/registry.sqlite", home);
         CHECK(access(registry, F_OK) != 0);
+        setenv("LC_ALL", "pl_PL.UTF-8", 1);
         signThroughTheDialog(home, argv[3]);
         CHECK(access(registry, R_OK) == 0);
+    }
+    {
+        char printed[16];
+        snprintf(printed, sizeof printed, "%.1f", 1.5);
+        CHECK(strcmp(setlocale(LC_ALL, NULL), "C") == 0);
+        CHECK(strtod("1.5", NULL) == 1.5);
+        CHECK(strcmp(printed, "1.5") == 0);
     }
 
     {
