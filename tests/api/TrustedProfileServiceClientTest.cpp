@@ -273,21 +273,22 @@ TEST_F(ServiceClientTest, ValidationOfTheUploadAcceptsOkAsWellAsNoContent)
     EXPECT_TRUE(client().SendFile());
 }
 
-// A status of 400 or more at any step is a network failure; the message
-// property of that call stays "".
-struct FailureCase {
+// A step of the client: the path of its request and the call that makes it.
+struct StepCase {
     const char* name;
     const char* path;
     Call call;
 
-    friend std::ostream& operator<<(std::ostream& out, const FailureCase& c) { return out << c.name; }
+    friend std::ostream& operator<<(std::ostream& out, const StepCase& c) { return out << c.name; }
 };
 
-class NetworkFailureTest : public ServiceClientTest, public ::testing::WithParamInterface<FailureCase> {};
+// A status of 400 or more at any step is a network failure; the message
+// property of that call stays "".
+class NetworkFailureTest : public ServiceClientTest, public ::testing::WithParamInterface<StepCase> {};
 
 TEST_P(NetworkFailureTest, StatusOf400OrMoreIsRaised)
 {
-    const FailureCase& c = GetParam();
+    const StepCase& c = GetParam();
     for (const int status : {404, 500}) {
         service_.reply(c.path, ScriptedReply::withStatus(status));
         client_.reset();
@@ -303,13 +304,13 @@ TEST_P(NetworkFailureTest, StatusOf400OrMoreIsRaised)
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, NetworkFailureTest,
-                         ::testing::Values(FailureCase{"InitializeSession", Stub::kInitializePath, Call::SendFile},
-                                           FailureCase{"UploadFile", Stub::kUploadPath, Call::SendFile},
-                                           FailureCase{"ValidateUploadedFile", Stub::kValidatePath, Call::SendFile},
-                                           FailureCase{"ValidateSignedFile", Stub::kValidateSignedPath,
+                         ::testing::Values(StepCase{"InitializeSession", Stub::kInitializePath, Call::SendFile},
+                                           StepCase{"UploadFile", Stub::kUploadPath, Call::SendFile},
+                                           StepCase{"ValidateUploadedFile", Stub::kValidatePath, Call::SendFile},
+                                           StepCase{"ValidateSignedFile", Stub::kValidateSignedPath,
                                                        Call::ReceiveFile},
-                                           FailureCase{"GetFileAddress", Stub::kAddressPath, Call::ReceiveFile},
-                                           FailureCase{"DownloadFile", Stub::kDownloadPath, Call::ReceiveFile}),
+                                           StepCase{"GetFileAddress", Stub::kAddressPath, Call::ReceiveFile},
+                                           StepCase{"DownloadFile", Stub::kDownloadPath, Call::ReceiveFile}),
                          [](const auto& parameter) { return std::string(parameter.param.name); });
 
 // A JSON reply that the client understands: its verdict and message.
@@ -582,60 +583,50 @@ TEST_F(ServiceClientTest, ARequestWithoutReplyHeadersInTimeFails)
 }
 
 // A reply whose body stops coming after its headers fails the step once no
-// byte came for the communication time-out, and leaves no output; a step
-// that does not read its reply's body never waits for it.
-struct StallCase {
-    const char* name;
-    const char* path;
-    bool fails;
-
-    friend std::ostream& operator<<(std::ostream& out, const StallCase& c) { return out << c.name; }
-};
-
-class StalledReplyTest : public ServiceClientTest, public ::testing::WithParamInterface<StallCase> {};
+// byte came for the communication time-out, and leaves no output.
+class StalledReplyTest : public ServiceClientTest, public ::testing::WithParamInterface<StepCase> {};
 
 TEST_P(StalledReplyTest, FailsOnceNothingCameForTheTimeOut)
 {
-    const StallCase& c = GetParam();
+    const StepCase& c = GetParam();
     service_.changeReply(c.path, [](ScriptedReply& reply) { reply.delayBeforeBody = 60s; });
     // Long enough for every reply's headers on a loaded machine.
     client().setCommunicationTimeout(2000);
     const auto start = std::chrono::steady_clock::now();
-    if (c.fails) {
-        EXPECT_THROW(run(Call::ReceiveFile), HttpError);
-        EXPECT_EQ(output_.content, "");
-        EXPECT_FALSE(output_.kept);
-    } else {
-        EXPECT_TRUE(run(Call::ReceiveFile));
-        EXPECT_EQ(output_.content, Stub::signedDocument());
-    }
+    EXPECT_THROW(run(c.call), HttpError);
+    EXPECT_EQ(messageOf(c.call), "");
+    EXPECT_EQ(output_.content, "");
+    EXPECT_FALSE(output_.kept);
     // Long before the server would have gone on.
     EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, StalledReplyTest,
-                         ::testing::Values(StallCase{"InitializeSession", Stub::kInitializePath, false},
-                                           StallCase{"UploadFile", Stub::kUploadPath, true},
-                                           StallCase{"ValidateSignedFile", Stub::kValidateSignedPath, true},
-                                           StallCase{"GetFileAddress", Stub::kAddressPath, true},
-                                           StallCase{"DownloadFile", Stub::kDownloadPath, true}),
+                         ::testing::Values(StepCase{"UploadFile", Stub::kUploadPath, Call::SendFile},
+                                           StepCase{"ValidateSignedFile", Stub::kValidateSignedPath,
+                                                    Call::ReceiveFile},
+                                           StepCase{"GetFileAddress", Stub::kAddressPath, Call::ReceiveFile},
+                                           StepCase{"DownloadFile", Stub::kDownloadPath, Call::ReceiveFile}),
                          [](const auto& parameter) { return std::string(parameter.param.name); });
+
+TEST_F(ServiceClientTest, AStepThatDoesNotReadItsReplyBodyNeverWaitsForIt)
+{
+    for (const char* path : {Stub::kInitializePath, Stub::kValidatePath})
+        service_.changeReply(path, [](ScriptedReply& reply) { reply.delayBeforeBody = 60s; });
+    client().setCommunicationTimeout(2000);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(run(Call::ReceiveFile));
+    EXPECT_EQ(output_.content, Stub::signedDocument());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+}
 
 // The service's JSON replies are small: one longer than the bound is
 // refused by the reader, one of exactly the bound is read.
-struct LimitCase {
-    const char* name;
-    const char* path;
-    Call call;
-
-    friend std::ostream& operator<<(std::ostream& out, const LimitCase& c) { return out << c.name; }
-};
-
-class JsonReplyLimitTest : public ServiceClientTest, public ::testing::WithParamInterface<LimitCase> {};
+class JsonReplyLimitTest : public ServiceClientTest, public ::testing::WithParamInterface<StepCase> {};
 
 TEST_P(JsonReplyLimitTest, ReadsTheBoundAndRefusesOneByteMore)
 {
-    const LimitCase& c = GetParam();
+    const StepCase& c = GetParam();
     for (const std::size_t extra : {0, 1}) {
         SCOPED_TRACE(extra);
         client_.reset();
@@ -659,10 +650,10 @@ TEST_P(JsonReplyLimitTest, ReadsTheBoundAndRefusesOneByteMore)
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, JsonReplyLimitTest,
-                         ::testing::Values(LimitCase{"UploadFile", Stub::kUploadPath, Call::SendFile},
-                                           LimitCase{"ValidateSignedFile", Stub::kValidateSignedPath,
+                         ::testing::Values(StepCase{"UploadFile", Stub::kUploadPath, Call::SendFile},
+                                           StepCase{"ValidateSignedFile", Stub::kValidateSignedPath,
                                                      Call::ReceiveFile},
-                                           LimitCase{"GetFileAddress", Stub::kAddressPath, Call::ReceiveFile}),
+                                           StepCase{"GetFileAddress", Stub::kAddressPath, Call::ReceiveFile}),
                          [](const auto& parameter) { return std::string(parameter.param.name); });
 
 TEST_F(ServiceClientTest, ADownloadSlowerThanTheTimeOutIsCopiedAsItArrives)
