@@ -9,8 +9,8 @@
 
 namespace sidrel {
 
-// One request of the HTTP client. Every request is HTTP/1.1 and asks for
-// the connection to be closed after the reply.
+// One request of the HTTP client. Every request is HTTP/1.1 over TLS and
+// asks for the connection to be closed after the reply.
 struct HttpRequest {
     // Receives the final reply's body piece by piece, as it arrives.
     using BodyReceiver = std::function<void(std::string_view piece)>;
@@ -25,7 +25,8 @@ struct HttpRequest {
     std::string_view body;
     std::string contentType;
     // Time allowed up to the final reply's status line and headers, upload
-    // and redirects included; reading the body is not bound by it.
+    // and redirects included. The body may then take as long as it needs,
+    // but no longer than this without a byte arriving.
     // Negative: no limit.
     std::chrono::milliseconds timeout{10000};
     // Called once the final reply's headers are in; returns where its body

@@ -44,6 +44,8 @@ struct ScriptedReply {
     std::string body;
     // Wait before anything is sent.
     std::chrono::milliseconds delayBeforeHeaders{0};
+    // Wait between the headers and the body (a server that stalls).
+    std::chrono::milliseconds delayBeforeBody{0};
     // Send the body in this many pieces with this pause between them; the
     // first goes out with the headers.
     int bodyPieces = 1;
@@ -66,12 +68,15 @@ public:
     using Handler = std::function<ScriptedReply(const ReceivedRequest&)>;
 
     HttpsTestServer(const TestCertificate& certificate, Handler handler);
+    // The same server speaking plain HTTP, to see what a client would send
+    // unencrypted.
+    explicit HttpsTestServer(Handler handler);
     ~HttpsTestServer();
     HttpsTestServer(const HttpsTestServer&) = delete;
     HttpsTestServer& operator=(const HttpsTestServer&) = delete;
 
     std::uint16_t port() const noexcept { return port_; }
-    // "https://<host>:<port>".
+    // "https://<host>:<port>" ("http://" for a plain server).
     std::string origin(std::string_view host = "127.0.0.1") const;
 
     // Every request received so far, in order.
@@ -85,12 +90,15 @@ public:
     void setBodyCutOff(std::size_t bytes);
 
 private:
+    void start();
     void run();
     void serve(int socket);
-    // Sleeps, unless the server is stopping; false when it is.
-    bool pause(std::chrono::milliseconds duration) const;
+    // Sleeps, unless the server is stopping or the client on `peer` (when
+    // not -1) hangs up; false when either happens.
+    bool pause(std::chrono::milliseconds duration, int peer = -1) const;
 
     struct SslContext;
+    // None for a plain server.
     std::unique_ptr<SslContext> context_;
     Handler handler_;
     int listener_ = -1;

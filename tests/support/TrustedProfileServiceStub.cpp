@@ -37,6 +37,17 @@ void TrustedProfileServiceStub::reply(const std::string& path, HttpsTestServer::
     handlers_[path] = std::move(handler);
 }
 
+void TrustedProfileServiceStub::changeReply(const std::string& path, std::function<void(ScriptedReply&)> change)
+{
+    std::lock_guard lock(mutex_);
+    HttpsTestServer::Handler& handler = handlers_.at(path);
+    handler = [before = std::move(handler), change = std::move(change)](const ReceivedRequest& request) {
+        ScriptedReply reply = before(request);
+        change(reply);
+        return reply;
+    };
+}
+
 std::string TrustedProfileServiceStub::signedDocument()
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Faktura><Podpisano/></Faktura>\n";

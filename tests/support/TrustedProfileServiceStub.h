@@ -2,6 +2,7 @@
 
 #include "support/HttpsTestServer.h"
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -28,6 +29,8 @@ public:
     // Every later request for `path` gets this reply.
     void reply(const std::string& path, ScriptedReply reply);
     void reply(const std::string& path, HttpsTestServer::Handler handler);
+    // Every later reply for `path` is the one it would have been, changed by `change`.
+    void changeReply(const std::string& path, std::function<void(ScriptedReply&)> change);
 
     std::string origin() const { return server_.origin(); }
     HttpsTestServer& server() noexcept { return server_; }

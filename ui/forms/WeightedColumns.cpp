@@ -10,7 +10,7 @@
 namespace sidrel::ui {
 
 WeightedColumns::WeightedColumns(QTableView& grid, std::vector<Rule> rules)
-    : QObject(&grid), grid_(grid), rules_(std::move(rules))
+    : QObject(&grid), grid_(grid), viewport_(grid.viewport()), rules_(std::move(rules))
 {
     QHeaderView* header = grid.horizontalHeader();
     header->setStretchLastSection(false);
@@ -32,7 +32,7 @@ WeightedColumns::WeightedColumns(QTableView& grid, std::vector<Rule> rules)
 
 bool WeightedColumns::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == grid_.viewport() && event->type() == QEvent::Resize)
+    if (watched == viewport_ && event->type() == QEvent::Resize)
         apply();
     return QObject::eventFilter(watched, event);
 }

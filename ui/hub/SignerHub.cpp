@@ -9,7 +9,7 @@
 #include "startup/GuiApplication.h"
 
 #include <array>
-#include <variant>
+#include <optional>
 
 namespace sidrel::ui {
 namespace {
@@ -41,7 +41,6 @@ bool hasSlot(SignType signType)
 template <class Construct>
 bool route(const NativeHandle& owner, SignType signType, Parameters& parameters, Construct construct)
 {
-    const RegistryKey& key = SignerHub::settingKey();
     parameters.ClearSessionOutput();
     if (!hasSlot(signType))
         return false;
@@ -51,7 +50,8 @@ bool route(const NativeHandle& owner, SignType signType, Parameters& parameters,
                                 "\" nie jest obsługiwany.");
     ensureApplication();
     try {
-        const std::unique_ptr<DialogBase> dialog = construct(factory, std::optional<RegistryKey>(key));
+        const std::unique_ptr<DialogBase> dialog =
+            construct(factory, std::optional<RegistryKey>(SignerHub::settingKey()));
         int result = QDialog::Rejected;
         try {
             owner.applyTo(*dialog);
@@ -79,17 +79,11 @@ bool route(const NativeHandle& owner, SignType signType, Parameters& parameters,
 
 const RegistryKey& SignerHub::settingKey()
 {
-    static const std::variant<RegistryKey, std::exception_ptr> opened =
-        []() -> std::variant<RegistryKey, std::exception_ptr> {
-        try {
-            return TolmekRegistry::CurrentUserKey(TolmekRegistry::kSidrelComponentCodeId);
-        } catch (...) {
-            return std::current_exception();
-        }
-    }();
-    if (const auto* failure = std::get_if<std::exception_ptr>(&opened))
-        std::rethrow_exception(*failure);
-    return std::get<RegistryKey>(opened);
+    // A registry that cannot be opened now may be mended by the next call.
+    static std::optional<RegistryKey> opened;
+    if (!opened)
+        opened = TolmekRegistry::CurrentUserKey(TolmekRegistry::kSidrelComponentCodeId);
+    return *opened;
 }
 
 bool SignerHub::Sign(const NativeHandle& owner, SignType signType, Parameters& parameters,

@@ -33,7 +33,8 @@ std::filesystem::path configHome()
         return xdg;
     const char* home = std::getenv("HOME");
     if (!home || !*home)
-        throw RegistryError("Neither XDG_CONFIG_HOME nor HOME names the folder of the user's registry.");
+        throw RegistryError("Nie można ustalić folderu rejestru ustawień użytkownika: "
+                            "zmienne XDG_CONFIG_HOME i HOME nie są ustawione.");
     return std::filesystem::path(home) / ".config";
 }
 
@@ -49,8 +50,7 @@ std::shared_ptr<RegistryHive> RegistryHive::open(const std::filesystem::path& fi
     std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);
     if (error)
-        throw RegistryError("Cannot create the registry folder " + file.parent_path().string() + ": " +
-                            error.message());
+        throw RegistryError("Nie można utworzyć folderu " + file.parent_path().string() + ": " + error.message());
     sqlite::Connection connection = sqlite::open(file, kBusyTimeoutMs);
     sqlite::execute(connection.get(), "PRAGMA foreign_keys = ON");
     {
@@ -68,7 +68,14 @@ std::filesystem::path RegistryHive::currentUserFile()
 
 std::shared_ptr<RegistryHive> RegistryHive::currentUser()
 {
-    return open(currentUserFile(), "HKEY_CURRENT_USER");
+    const std::filesystem::path file = currentUserFile();
+    try {
+        return open(file, "HKEY_CURRENT_USER");
+    } catch (const RegistryError& failure) {
+        throw RegistryError("Nie można otworzyć rejestru ustawień użytkownika " + file.string() + ".\n" +
+                                failure.message(),
+                            std::current_exception());
+    }
 }
 
 RegistryKey RegistryHive::root(bool writable)
