@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Visibility.h"
 #include "net/CookieJar.h"
 #include "net/HttpReply.h"
 #include "net/HttpRequest.h"
@@ -15,7 +16,7 @@ namespace sidrel {
 // Failures are HttpError: no reply, a time-out, a refused server
 // certificate (its message says why), too many redirects, and a final
 // reply status of 400 or more (HttpError::status() holds it).
-class HttpClient {
+class SIDREL_CXX_API HttpClient {
 public:
     static constexpr int kMaxRedirects = 20;
 
