@@ -3,6 +3,8 @@
 #include "base/Error.h"
 #include "net/Uri.h"
 
+#include <optional>
+
 namespace sidrel {
 
 std::string httpsOrigin(std::string_view text, std::string_view subject, std::string_view example)
@@ -17,13 +19,13 @@ std::string httpsOrigin(std::string_view text, std::string_view subject, std::st
     // Neither user information, a query nor a fragment belongs to an origin.
     if (origin.find_first_of("@?#") != std::string_view::npos)
         throw refuse();
+    std::optional<Uri> uri;
     try {
-        const Uri uri = Uri::parse(origin);
-        if (uri.scheme() != "https" || uri.path() != "/")
-            throw refuse();
+        uri = Uri::parse(origin);
     } catch (const UriFormatError&) {
-        throw refuse();
     }
+    if (!uri || uri->scheme() != "https" || uri->path() != "/")
+        throw refuse();
     return std::string(origin);
 }
 

@@ -4,11 +4,19 @@
 #include "support/ChildProcess.h"
 #include "support/PdfSamples.h"
 #include "support/PngImage.h"
+#include "support/ScopedCLocale.h"
 #include "support/TempDir.h"
 #include "support/TestPki.h"
 #include "support/TestSigningKey.h"
 
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <regex>
 
 namespace sidrel::test {
 namespace {
@@ -30,14 +38,31 @@ protected:
 
     PngImage render(const std::string& input, const PAdESParameters& parameters, int dpi)
     {
-        const std::string output = pdf::PdfSigner(certificate_, key_).sign(input, parameters);
-        const auto pdf = folder_.write("signed.pdf", output);
+        return renderPage(pdf::PdfSigner(certificate_, key_).sign(input, parameters), dpi);
+    }
+
+    // The first page of `document` as pdftoppm draws it; what pdftoppm said
+    // goes to rendererOutput_.
+    PngImage renderPage(const std::string& document, int dpi)
+    {
+        const auto pdf = folder_.write("page.pdf", document);
         const auto base = folder_ / "page";
         const ProcessResult result = runProcess({SIDREL_PDFTOPPM, "-png", "-r", std::to_string(dpi), "-f", "1", "-l",
                                                  "1", "-singlefile", pdf.string(), base.string()});
         if (result.exitCode != 0)
             throw std::runtime_error("pdftoppm failed: " + result.output);
+        rendererOutput_ = result.output;
         return PngImage::read(base.string() + ".png");
+    }
+
+    // Dark pixels of the texts on the light part of a built-in banner at 72 dpi.
+    static int bannerTextPixels(const PngImage& page)
+    {
+        int textPixels = 0;
+        for (int y = 754; y < 792; ++y)
+            for (int x = 320; x < 440; ++x)
+                textPixels += page.pixel(x, y)[0] < 100 ? 1 : 0;
+        return textPixels;
     }
 
     static int darkness(const PngImage& image, int x0, int y0, int x1, int y1)
@@ -55,6 +80,7 @@ protected:
     Certificate certificate_;
     TestSigningKey key_;
     TempDir folder_;
+    std::string rendererOutput_;
 };
 
 TEST_F(WidgetRenderingTest, EachVisibleBuiltinSetDrawsItsBannerAndTexts)
@@ -71,12 +97,30 @@ TEST_F(WidgetRenderingTest, EachVisibleBuiltinSetDrawsItsBannerAndTexts)
         // Nothing is drawn around it.
         EXPECT_EQ(page.countNonWhite(280, 720, 570, 750) + page.countNonWhite(280, 796, 570, 820), 0);
         // The texts on the light part: dark pixels left of the ribbon.
-        int textPixels = 0;
-        for (int y = 754; y < 792; ++y)
-            for (int x = 320; x < 440; ++x)
-                textPixels += page.pixel(x, y)[0] < 100 ? 1 : 0;
-        EXPECT_GT(textPixels, 150);
+        EXPECT_GT(bannerTextPixels(page), 150);
     }
+}
+
+// A host that follows its user's locale gets "6,5" from printf; the page's
+// numbers must stay PDF syntax, or viewers draw the widget blank.
+TEST_F(WidgetRenderingTest, APolishHostLocaleLeavesThePageSyntaxAlone)
+{
+    const ScopedCLocale polish("pl_PL.UTF-8");
+    const Parameters parameters = Parameters::Deserialize(*Defaults::Parameters("ParametryTarnel"));
+    const std::string output = pdf::PdfSigner(certificate_, key_).sign(classicPdf(1), *parameters.PAdES);
+
+    QPDF read;
+    read.processMemoryFile("signed", output.data(), output.size());
+    auto widgets = QPDFPageDocumentHelper(read).getAllPages().at(0).getAnnotations("/Widget");
+    ASSERT_EQ(widgets.size(), 1u);
+    const auto data = widgets[0].getAppearanceStream("/N").getStreamData(qpdf_dl_all);
+    const std::string drawing(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+    EXPECT_NE(drawing.find(" Tf"), std::string::npos);
+    EXPECT_FALSE(std::regex_search(drawing, std::regex("[0-9],[0-9]"))) << drawing;
+
+    const PngImage page = renderPage(output, 72);
+    EXPECT_EQ(rendererOutput_.find("Syntax Error"), std::string::npos) << rendererOutput_;
+    EXPECT_GT(bannerTextPixels(page), 150);
 }
 
 TEST_F(WidgetRenderingTest, MaskBitsOfOneAreTransparent)
@@ -110,6 +154,36 @@ TEST_F(WidgetRenderingTest, DefaultWidgetWritesItsTexts)
     const PngImage page = render(classicPdf(1), *parameters.PAdES, 72);
     // 200 × 60 at 36 points from the lower right corner: x 359..559, y 746..806.
     EXPECT_GT(page.countNonWhite(359, 746, 559, 806), 400);
+}
+
+// A form LibreOffice exported asks viewers to make its fields' appearances
+// (/NeedAppearances true) and leaves them empty; poppler then draws every
+// field widget itself, and a signature widget as an empty box. The signed
+// form shows the signature, and its fields as they were.
+TEST_F(WidgetRenderingTest, WidgetShowsOnALibreOfficeForm)
+{
+    const std::string form = readFile(std::filesystem::path(SIDREL_TEST_DATA_DIR) / "pdf/formularz-libreoffice.pdf");
+    const Parameters parameters = Parameters::Deserialize(*Defaults::Parameters("ParametryTarnel"));
+    const PngImage before = renderPage(form, 72);
+    const PngImage page = render(form, *parameters.PAdES, 72);
+    ASSERT_EQ(page.width, before.width);
+    ASSERT_EQ(page.height, before.height);
+    // The widget: x 300..550, y 754..792 from the top of the page.
+    EXPECT_GT(page.countNonWhite(300, 754, 550, 792), 250 * 38 / 3);
+    EXPECT_EQ(before.countNonWhite(300, 754, 550, 792), 0);
+    // Everything else, the filled-in fields included, is drawn as before
+    // (the page is not a whole number of points high: the widget's edge
+    // rows are shared with the page around it).
+    int changed = 0;
+    for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < page.width; ++x) {
+            if (x >= 299 && x <= 550 && y >= 753 && y <= 792)
+                continue;
+            if (std::memcmp(page.pixel(x, y), before.pixel(x, y), 3) != 0)
+                ++changed;
+        }
+    EXPECT_EQ(changed, 0);
+    EXPECT_GT(before.countNonWhite(0, 0, page.width, 300), 1000) << "the fields are drawn";
 }
 
 }  // namespace

@@ -72,10 +72,10 @@ WebView2::WebView2(const BrowserRuntimeSources& sources)
     }
     // The data home is made when missing, as the platform's application
     // data folder would be; the profile folder below it is the browser's.
-    if (!sources.dataHome.empty()) {
-        std::error_code error;
-        std::filesystem::create_directories(sources.dataHome, error);
-    }
+    if (sources.dataHome.empty())
+        return;
+    std::error_code error;
+    std::filesystem::create_directories(sources.dataHome, error);
     cacheFolder_ = sources.dataHome / "Tolmek" / "Sidrel Browser Cache";
 }
 

@@ -37,7 +37,8 @@ enum class WebView2Distribution : std::int32_t {
 //    the helper's folder with qWebEngineChromiumVersion() as the version;
 //    when it does not, no folder and no version.
 //
-// The profile folder is <data home>/Tolmek/Sidrel Browser Cache.
+// The profile folder is <data home>/Tolmek/Sidrel Browser Cache; none (an
+// empty path) for a user without a home folder.
 class WebView2 {
 public:
     // The name of the helper process, in the fixed copy as in Qt WebEngine.

@@ -36,6 +36,11 @@ struct TrustedProfileHosts {
     // by spaces or commas.
     static std::string_view environmentVariable(HostKind kind) noexcept;
 
+    // The origins of `kind`: one, but for the e-ID login origins.
+    std::vector<std::string> origins(HostKind kind) const;
+    // Throws ArgumentError when a kind of one origin is given another number.
+    void setOrigins(HostKind kind, std::vector<std::string> origins);
+
     // The current hosts of the real services.
     static TrustedProfileHosts defaults();
     // The defaults with the override of every kind whose variable is set and

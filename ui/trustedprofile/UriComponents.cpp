@@ -1,5 +1,7 @@
 #include "trustedprofile/UriComponents.h"
 
+#include "base/Hex.h"
+
 #include <QByteArray>
 #include <QStringDecoder>
 #include <QUrl>
@@ -19,17 +21,6 @@ bool keepsItsEscape(unsigned char c)
     return c < 0x20 || c == 0x7F || reserved.find(static_cast<char>(c)) != std::string_view::npos;
 }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // `encoded` is a component in QUrl's fully encoded form (ASCII only). Every
 // escape of a character without a reserved meaning is decoded; the bytes
 // then read as UTF-8. When they do not (an escaped byte sequence that is no
@@ -42,15 +33,15 @@ QString safelyDecoded(const QByteArray& encoded)
     normalised.reserve(encoded.size());
     for (qsizetype i = 0; i < encoded.size(); ++i) {
         const char c = encoded[i];
-        const int high = c == '%' && i + 2 < encoded.size() ? hexValue(encoded[i + 1]) : -1;
-        const int low = high >= 0 ? hexValue(encoded[i + 2]) : -1;
+        const int high = c == '%' && i + 2 < encoded.size() ? hexDigitValue(encoded[i + 1]) : -1;
+        const int low = high >= 0 ? hexDigitValue(encoded[i + 2]) : -1;
         if (low < 0) {
             decoded += c;
             normalised += c;
             continue;
         }
         const auto byte = static_cast<unsigned char>(high * 16 + low);
-        const QByteArray escape = QByteArray("%") + QByteArray::number(byte, 16).rightJustified(2, '0').toUpper();
+        const QByteArray escape = encoded.mid(i, 3).toUpper();
         decoded += keepsItsEscape(byte) ? escape : QByteArray(1, static_cast<char>(byte));
         normalised += escape;
         i += 2;

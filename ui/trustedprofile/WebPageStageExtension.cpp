@@ -56,23 +56,6 @@ constexpr bool inDeclarationOrder()
 }
 static_assert(inDeclarationOrder());
 
-std::vector<std::string> originsOf(const TrustedProfileHosts& hosts, HostKind kind)
-{
-    switch (kind) {
-    case ServiceHost:
-        return {hosts.ServiceHost};
-    case AccountHost:
-        return {hosts.AccountHost};
-    case LoginNodeHost:
-        return {hosts.LoginNodeHost};
-    case EidProviderHost:
-        return {hosts.EidProviderHost};
-    case EidLoginOrigins:
-        return hosts.EidLoginOrigins;
-    }
-    return {};
-}
-
 }  // namespace
 
 WebPageStageExtension::WebPageStageExtension(const TrustedProfileHosts& hosts)
@@ -87,7 +70,7 @@ WebPageStageExtension::WebPageStageExtension(const TrustedProfileHosts& hosts)
                 entries.emplace_back(row.pathOrAddress, row.compare);
             continue;
         }
-        for (const std::string& origin : originsOf(hosts_, *row.host))
+        for (const std::string& origin : hosts_.origins(*row.host))
             entries.emplace_back(origin + std::string(row.pathOrAddress), row.compare);
     }
 }
