@@ -36,6 +36,8 @@ int main(int argc, char** argv)
     setenv("SIDREL_CA_FILE", root.write("ca.pem", ca.certificate().certificatePem()).c_str(), 1);
 
     testing::InitGoogleTest(&argc, argv);
+    // A death test's child runs this main afresh, with Qt's threads of its own.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     sidrel::test::application();
     return RUN_ALL_TESTS();
 }

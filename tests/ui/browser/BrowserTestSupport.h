@@ -20,7 +20,7 @@ namespace sidrel::test {
 // are (not upgraded to https), so that a test page can make an insecure
 // request.
 inline constexpr const char* kBrowserFlags =
-    "--disable-background-networking --disable-component-update --no-first-run --no-default-browser-check "
+    "--log-level=3 --disable-background-networking --disable-component-update --no-first-run --no-default-browser-check "
     "--disable-features=AutoupgradeMixedContent "
     "--host-resolver-rules=\"MAP *.sidrel.test 127.0.0.1, MAP * ~NOTFOUND, EXCLUDE localhost, EXCLUDE 127.0.0.1\"";
 

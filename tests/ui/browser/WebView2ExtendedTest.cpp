@@ -16,6 +16,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -231,6 +232,26 @@ INSTANTIATE_TEST_SUITE_P(
                     "127.0.0.1", 404,
                     WebErrorStatus::Unknown}),
     [](const auto& parameter) { return std::string(parameter.param.name); });
+
+// In a process of its own, whose browser has not started yet: without the
+// tests' switches the browser runs with those of the library's own
+// application, and what it logs of a refused certificate stays off the
+// host's standard error.
+[[noreturn]] void loadAPageWithARefusedCertificate()
+{
+    unsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    const test::TestCertificate certificate = test::issueServerCertificate(strangerCa(), {}, {"127.0.0.1"});
+    test::HttpsTestServer server(certificate, [](const ReceivedRequest&) { return html("strona"); });
+    BrowserHarness harness;
+    const auto completion = harness.load(QUrl(QString::fromStdString(server.origin() + "/")));
+    std::exit(completion && completion->status == WebErrorStatus::CertificateInvalid ? 0 : 1);
+}
+
+TEST(WebView2ExtendedDeathTest, TheBrowsersOwnLogStaysOffTheHostsStandardError)
+{
+    EXPECT_EXIT(loadAPageWithARefusedCertificate(), testing::ExitedWithCode(0),
+                testing::Not(testing::HasSubstr("ERROR")));
+}
 
 TEST(WebView2ExtendedTest, AFailedLoadShowsNoErrorPageOfTheBrowser)
 {
