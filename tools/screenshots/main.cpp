@@ -11,6 +11,7 @@
 #include "schemes/Parameters.h"
 #include "startup/GuiApplication.h"
 #include "support/BrowserTrust.h"
+#include "support/EventLoopWait.h"
 #include "support/LocalServerPki.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
@@ -21,8 +22,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
-#include <QEventLoop>
-#include <QTimer>
 #include <QWidget>
 
 #include <unistd.h>
@@ -123,21 +122,6 @@ bool save(QWidget& dialog, const QDir& folder, const char* name)
     return saved;
 }
 
-// Runs the event loop until `condition` holds or `timeout` has passed.
-bool waitUntil(const std::function<bool()>& condition, milliseconds timeout = seconds(30))
-{
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (condition())
-            loop.quit();
-    });
-    QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
-    check.start(20);
-    loop.exec();
-    return condition();
-}
-
 // True once the browser shows more than an empty white page.
 bool pagePainted(QWidget& browser)
 {
@@ -186,11 +170,11 @@ bool saveTrustedProfile(const QDir& folder)
     dialog.setWindowState(Qt::WindowNoState);
     dialog.resize(900, 560);
     dialog.show();
-    const bool loaded = waitUntil([&] {
+    const bool loaded = sidrel::test::waitFor([&] {
         return dialog.CurrentWebPage() == WebPageStage::SelectFilePage &&
                dialog.CurrentBrowserStage() == BrowserStage::NavigationSuccess;
     });
-    const bool painted = loaded && waitUntil([&] { return pagePainted(dialog.browser()); });
+    const bool painted = loaded && sidrel::test::waitFor([&] { return pagePainted(dialog.browser()); });
     const QString path = folder.filePath(QStringLiteral("trusted_profile.png"));
     const bool saved = painted && dialog.grab().save(path, "PNG");
     std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(path));

@@ -35,13 +35,6 @@ constexpr double kZoomStep = 0.25;
 constexpr double kZoomMinimum = 0.25;
 constexpr double kZoomMaximum = 5.0;
 
-std::optional<RegistryKey> trustedProfileKey(const std::optional<RegistryKey>& settingKey)
-{
-    if (!settingKey)
-        return std::nullopt;
-    return settingKey->CreateSubKey(SignerForm::kSubKeyName);
-}
-
 std::optional<std::string_view> view(const std::string& text)
 {
     return std::string_view(text);
@@ -75,7 +68,7 @@ const Utilities::RuntimeVersion& SignerForm::webView2MinimumVersion()
 
 SignerForm::SignerForm(const std::optional<RegistryKey>& settingKey, const Runtime& runtime,
                        const CoreFactory& makeCore)
-    : settingKey_(trustedProfileKey(settingKey)),
+    : settingKey_(createSubKey(settingKey, kSubKeyName)),
       pages_(WebPageStageExtension::fromEnvironment()),
       signerCore_(checkedCore(runtime, makeCore))
 {
@@ -392,19 +385,7 @@ void SignerForm::disposeParts()
 
 SigningDialogFactory SignerForm::factory()
 {
-    SigningDialogFactory factory;
-    factory.file = [](const std::optional<RegistryKey>& settingKey, sidrel::Parameters& parameters,
-                      const std::string& fileNameToSign, const std::string& fileNameSigned,
-                      ContentType contentType) -> std::unique_ptr<DialogBase> {
-        return std::make_unique<SignerForm>(settingKey, parameters, fileNameToSign, fileNameSigned, contentType);
-    };
-    factory.stream = [](const std::optional<RegistryKey>& settingKey, sidrel::Parameters& parameters,
-                        Stream& streamToSign, Stream& streamSigned, const std::string& attachmentFileName,
-                        ContentType contentType) -> std::unique_ptr<DialogBase> {
-        return std::make_unique<SignerForm>(settingKey, parameters, streamToSign, streamSigned, attachmentFileName,
-                                            contentType);
-    };
-    return factory;
+    return SigningDialogFactory::of<SignerForm>();
 }
 
 }  // namespace sidrel::ui::TrustedProfile::Forms

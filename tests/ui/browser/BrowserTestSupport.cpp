@@ -2,31 +2,30 @@
 
 #include "browser/WebView2.h"
 
-#include <QEventLoop>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <stdexcept>
 
 namespace sidrel::test {
 
-bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+int closedPort()
 {
-    if (condition())
-        return true;
-    // A running event loop, not QTest::qWaitFor, which sleeps between turns:
-    // the browser's own work runs on this loop and would crawl.
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (condition())
-            loop.quit();
-    });
-    QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
-    check.start(5);
-    loop.exec();
-    return condition();
+    const int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (probe < 0 || bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        throw std::runtime_error("no free port");
+    close(probe);
+    return ntohs(address.sin_port);
 }
 
 BrowserHarness::BrowserHarness() : browser_(std::make_unique<ui::Controls::WebView2Extended>(&window_))

@@ -2,6 +2,7 @@
 
 #include "browser/WebErrorStatus.h"
 #include "browser/WebView2Extended.h"
+#include "support/EventLoopWait.h"
 
 #include <QUrl>
 #include <QWidget>
@@ -24,8 +25,8 @@ inline constexpr const char* kBrowserFlags =
     "--disable-features=AutoupgradeMixedContent "
     "--host-resolver-rules=\"MAP *.sidrel.test 127.0.0.1, MAP * ~NOTFOUND, EXCLUDE localhost, EXCLUDE 127.0.0.1\"";
 
-// Processes events until `condition` holds; false when `timeout` passed first.
-bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(30));
+// A port on 127.0.0.1 on which nothing listens.
+int closedPort();
 
 // What the browser control reported of one navigation.
 struct NavigationEvent {

@@ -26,10 +26,6 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <filesystem>
 
@@ -104,19 +100,6 @@ void later(QObject& context, std::function<void()> action)
     QMetaObject::invokeMethod(&context, std::move(action), Qt::QueuedConnection);
 }
 
-int closedPort()
-{
-    const int probe = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    close(probe);
-    return ntohs(address.sin_port);
-}
-
 class TrustedProfileSigningTest : public testing::Test {
 protected:
     void SetUp() override
@@ -175,6 +158,22 @@ protected:
     std::int32_t signFile(const std::filesystem::path& output)
     {
         return PodpiszPlik(0, 2, input().c_str(), output.c_str(), 0);
+    }
+
+    // Signs the input, closing the dialog once a navigation to `page` has
+    // completed: the signing ends cancelled, with no output and nothing
+    // asked of the service after the upload.
+    void signClosingOn(WebPageStage page)
+    {
+        const DialogHook hook = observe([page](SignerForm& dialog) {
+            if (dialog.CurrentWebPage() == page)
+                later(dialog, [&dialog] { dialog.reject(); });
+        });
+        const std::filesystem::path output = folder_ / "podpisany.xml";
+        EXPECT_EQ(signFile(output), 0);
+        EXPECT_EQ(test::lastErrorText(), "");
+        EXPECT_FALSE(std::filesystem::exists(output));
+        EXPECT_TRUE(stub_.requestsFor(Stub::kValidateSignedPath).empty());
     }
 
     // The cookie header of the first request for `path`.
@@ -265,16 +264,7 @@ TEST_F(TrustedProfileSigningTest, ABufferIsSignedThroughThePortal)
 TEST_F(TrustedProfileSigningTest, ADownloadPageWithoutTheSuccessPageDoesNotFinalize)
 {
     stub_.reply(Stub::kSelectFilePagePath, Stub::portalPage("Wybierz dokument", Stub::kDownloadPagePath));
-    const DialogHook hook = observe([](SignerForm& dialog) {
-        if (dialog.CurrentWebPage() == WebPageStage::DownloadFilePage)
-            later(dialog, [&dialog] { dialog.reject(); });
-    });
-    const std::filesystem::path output = folder_ / "podpisany.xml";
-
-    EXPECT_EQ(signFile(output), 0);
-    EXPECT_EQ(test::lastErrorText(), "");
-    EXPECT_FALSE(std::filesystem::exists(output));
-    EXPECT_TRUE(stub_.requestsFor(Stub::kValidateSignedPath).empty());
+    signClosingOn(WebPageStage::DownloadFilePage);
     const auto shown = lastShownOn(WebPageStage::DownloadFilePage);
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->text, QStringLiteral("Proces podpisywania zakończył się ..."));
@@ -321,16 +311,7 @@ TEST_F(TrustedProfileSigningTest, ClosingWhileTheBrowserStartsCancelsBeforeTheUp
 
 TEST_F(TrustedProfileSigningTest, ClosingInThePortalCancels)
 {
-    const DialogHook hook = observe([](SignerForm& dialog) {
-        if (dialog.CurrentWebPage() == WebPageStage::LoginPage)
-            later(dialog, [&dialog] { dialog.reject(); });
-    });
-    const std::filesystem::path output = folder_ / "podpisany.xml";
-
-    EXPECT_EQ(signFile(output), 0);
-    EXPECT_EQ(test::lastErrorText(), "");
-    EXPECT_FALSE(std::filesystem::exists(output));
-    EXPECT_TRUE(stub_.requestsFor(Stub::kValidateSignedPath).empty());
+    signClosingOn(WebPageStage::LoginPage);
 }
 
 TEST_F(TrustedProfileSigningTest, ARefusedUploadEndsTheSigningWithTheClientsMessage)
@@ -347,7 +328,7 @@ TEST_F(TrustedProfileSigningTest, ARefusedUploadEndsTheSigningWithTheClientsMess
 
 TEST_F(TrustedProfileSigningTest, AFailedPageShowsItsErrorAndTheSessionGoesOn)
 {
-    const std::string nowhere = "https://127.0.0.1:" + std::to_string(closedPort()) + "/";
+    const std::string nowhere = "https://127.0.0.1:" + std::to_string(test::closedPort()) + "/";
     stub_.reply(Stub::kSelectFilePagePath, Stub::portalPage("Wybierz dokument", nowhere));
     std::optional<Shown> failed;
     const DialogHook hook = observe([&](SignerForm& dialog) {
@@ -368,7 +349,7 @@ TEST_F(TrustedProfileSigningTest, AFailedPageShowsItsErrorAndTheSessionGoesOn)
 
 TEST_F(TrustedProfileSigningTest, APageWithAnInsecureRequestShowsThePartialPadlock)
 {
-    const std::string insecure = "http://127.0.0.1:" + std::to_string(closedPort()) + "/logo.png";
+    const std::string insecure = "http://127.0.0.1:" + std::to_string(test::closedPort()) + "/logo.png";
     stub_.reply(Stub::kPreviewPagePath, Stub::portalPage("Podgląd dokumentu", Stub::kSuccessPagePath,
                                                          "<img src=\"" + insecure + "\">"));
     const DialogHook hook = observe();

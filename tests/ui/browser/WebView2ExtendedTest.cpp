@@ -19,10 +19,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <map>
 #include <mutex>
@@ -83,20 +79,6 @@ private:
     std::map<std::string, ScriptedReply> pages_;
     test::HttpsTestServer server_;
 };
-
-// A port on 127.0.0.1 on which nothing listens.
-int closedPort()
-{
-    const int probe = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    close(probe);
-    return ntohs(address.sin_port);
-}
 
 std::vector<NavigationEvent> ofKind(const std::vector<NavigationEvent>& events, Kind kind)
 {
@@ -194,7 +176,7 @@ TEST_P(LoadFailureTest, EachNetworkErrorHasItsStatus)
             page.status = c.replyStatus;
             return page;
         });
-    const int port = server ? server->port() : closedPort();
+    const int port = server ? server->port() : test::closedPort();
     BrowserHarness harness;
     const auto completion = harness.load(QUrl(QStringLiteral("https://%1:%2/").arg(QLatin1String(c.host)).arg(port)));
     ASSERT_TRUE(completion);
@@ -256,7 +238,7 @@ TEST(WebView2ExtendedDeathTest, TheBrowsersOwnLogStaysOffTheHostsStandardError)
 TEST(WebView2ExtendedTest, AFailedLoadShowsNoErrorPageOfTheBrowser)
 {
     BrowserHarness harness;
-    const QUrl nowhere(QStringLiteral("https://127.0.0.1:%1/").arg(closedPort()));
+    const QUrl nowhere(QStringLiteral("https://127.0.0.1:%1/").arg(test::closedPort()));
     const auto completion = harness.load(nowhere);
     ASSERT_TRUE(completion);
     EXPECT_FALSE(completion->success);
@@ -280,7 +262,7 @@ TEST_P(SSLStatusTest, ClassifiesTheRequestsOfTheMainNavigation)
     const SecurityCase& c = GetParam();
     PageServer pages;
     std::string body = c.body;
-    const std::string insecure = "http://127.0.0.1:" + std::to_string(closedPort()) + "/obraz.png";
+    const std::string insecure = "http://127.0.0.1:" + std::to_string(test::closedPort()) + "/obraz.png";
     if (const auto at = body.find("%INSECURE%"); at != std::string::npos)
         body.replace(at, 10, insecure);
     pages.page("/", html(body));
