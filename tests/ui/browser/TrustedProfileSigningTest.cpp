@@ -9,6 +9,7 @@
 #include "forms/ClickableLabel.h"
 #include "forms/ElidedLabel.h"
 #include "hub/SignerHub.h"
+#include "io/MemoryStream.h"
 
 #include "BrowserTestSupport.h"
 #include "UiTestSupport.h"
@@ -27,6 +28,7 @@
 #include <gtest/gtest.h>
 
 
+#include <atomic>
 #include <filesystem>
 
 namespace sidrel::ui::TrustedProfile {
@@ -425,6 +427,10 @@ TEST_F(TrustedProfileSigningTest, ThePadlockShowsTheCertificateOfAPageThatHasOne
 
     EXPECT_EQ(signFile(folder_ / "podpisany.xml"), 0) << test::lastErrorText();
     EXPECT_EQ(shownThumbprints, std::vector<std::string>{test::LocalServerPki::shared().server.thumbprint()});
+    // A page of a site the page model does not know shows its address.
+    const auto unknown = lastShownOn(WebPageStage::Unknown);
+    ASSERT_TRUE(unknown);
+    EXPECT_EQ(unknown->text, external.toString());
 }
 
 TEST_F(TrustedProfileSigningTest, APadlockProbeWithoutAReplyEndsTheSigningAsANetworkFailure)
@@ -453,6 +459,103 @@ TEST_F(TrustedProfileSigningTest, APadlockProbeWithoutAReplyEndsTheSigningAsANet
     EXPECT_EQ(signFile(output), -2);
     EXPECT_NE(test::lastErrorText().find(host), std::string::npos) << test::lastErrorText();
     EXPECT_FALSE(std::filesystem::exists(output));
+}
+
+// A page on the way to the download that fails once, and what the user
+// does about it.
+struct DetourCase {
+    const char* name;
+    const char* failingPath;
+    enum class Then { Reload, GoToTheDownloadPage } then;
+};
+
+class TrustedProfileDetourTest : public TrustedProfileSigningTest, public testing::WithParamInterface<DetourCase> {};
+
+TEST_P(TrustedProfileDetourTest, APageThatFailsOnceLeavesTheSigningToFinish)
+{
+    const DetourCase& c = GetParam();
+    auto failed = std::make_shared<std::atomic<int>>(0);
+    stub_.reply(c.failingPath, [failed, next = Stub::portalPage("Strona", Stub::kDownloadPagePath)](
+                                   const test::ReceivedRequest&) {
+        if (failed->fetch_add(1) > 0)
+            return next;
+        ScriptedReply error = Stub::portalPage("Błąd serwera");
+        error.status = 500;
+        return error;
+    });
+    const QUrl download(QString::fromStdString(stub_.origin() + Stub::kDownloadPagePath));
+    std::optional<Shown> failure;
+    const DialogHook hook = observe([&](SignerForm& dialog) {
+        if (dialog.CurrentBrowserStage() != BrowserStage::NavigationError || failure)
+            return;
+        failure = show(dialog);
+        later(dialog, [&dialog, &c, download] {
+            if (c.then == DetourCase::Then::Reload)
+                dialog.buttonReload().click();
+            else
+                dialog.browser().Navigate(download);
+        });
+    });
+    const std::filesystem::path output = folder_ / "podpisany.xml";
+
+    ASSERT_EQ(signFile(output), 1) << test::lastErrorText();
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->text, QStringLiteral("W przeglądarce internetowej wystąpił nieznany błąd (0)!"));
+    EXPECT_EQ(test::readFile(output), Stub::signedDocument());
+    EXPECT_EQ(stub_.requestsFor(Stub::kDownloadPath).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Detours, TrustedProfileDetourTest,
+    testing::Values(DetourCase{"SuccessPageFailsAfterItStarted", Stub::kSuccessPagePath,
+                               DetourCase::Then::GoToTheDownloadPage},
+                    DetourCase{"DownloadPageFailsThenIsReloaded", Stub::kDownloadPagePath, DetourCase::Then::Reload}),
+    [](const auto& parameter) { return std::string(parameter.param.name); });
+
+// The service refusing or failing the download, and the signing's code.
+struct DownloadFailureCase {
+    const char* name;
+    const char* path;
+    std::function<ScriptedReply()> reply;
+    std::int32_t code;
+    const char* message;
+};
+
+class TrustedProfileDownloadTest : public TrustedProfileSigningTest,
+                                   public testing::WithParamInterface<DownloadFailureCase> {};
+
+TEST_P(TrustedProfileDownloadTest, AFailedFinalizationEndsTheSigningWithItsCode)
+{
+    const DownloadFailureCase& c = GetParam();
+    stub_.reply(c.path, c.reply());
+    const DialogHook hook = observe();
+    const std::filesystem::path output = folder_ / "podpisany.xml";
+
+    EXPECT_EQ(signFile(output), c.code);
+    EXPECT_EQ(test::lastErrorText().rfind(c.message, 0), 0u) << test::lastErrorText();
+    EXPECT_FALSE(std::filesystem::exists(output));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, TrustedProfileDownloadTest,
+    testing::Values(
+        DownloadFailureCase{"SignatureRefused", Stub::kValidateSignedPath,
+                            [] { return ScriptedReply::json(R"([{"Valid":false}])"); }, -5,
+                            "Walidacja podpisanego pliku nie powiodła się!\nPodpis(1), PESEL:BRAK"},
+        DownloadFailureCase{"DownloadFails", Stub::kDownloadPath, [] { return ScriptedReply::withStatus(500); }, -2,
+                            "Serwer zdalny zwrócił błąd: (500)"}),
+    [](const auto& parameter) { return std::string(parameter.param.name); });
+
+TEST_F(TrustedProfileSigningTest, WithoutASettingsKeyTheDialogMakesNoSubkey)
+{
+    SignerHub::settingKey().DeleteSubKeyTree(SignerForm::kSubKeyName, false);
+    Parameters parameters;
+    MemoryStream in(test::readFile(input())), out;
+    {
+        SignerForm dialog(std::nullopt, parameters, in, out, "video.xml", ContentType::Nieznany);
+        dialog.Dispose();
+    }
+    EXPECT_FALSE(SignerHub::settingKey().OpenSubKey(SignerForm::kSubKeyName));
 }
 
 // A runtime the signing is handed instead of this machine's.
