@@ -166,6 +166,7 @@ HttpReply exchangeOnce(const HttpRequest& request, const Uri& uri, const std::st
     CertificateHook certificateHook{certificates, exchange.certificate};
     char errorText[CURL_ERROR_SIZE] = {};
     curl::List headers;
+    curl::List resolve;
 
     curl::Easy easy(curl_easy_init());
     curl::Multi multi(curl_multi_init());
@@ -214,6 +215,10 @@ HttpReply exchangeOnce(const HttpRequest& request, const Uri& uri, const std::st
         throw NotSupportedError("Metoda HTTP " + method + " nie jest obsługiwana.");
     }
     set(handle, CURLOPT_HTTPHEADER, headers.get());
+    for (const std::string& entry : request.resolve)
+        append(resolve, entry);
+    if (resolve)
+        set(handle, CURLOPT_RESOLVE, resolve.get());
 
     if (const CURLMcode code = curl_multi_add_handle(multi.get(), handle); code != CURLM_OK)
         throw HttpError(std::string("Nie można przygotować żądania HTTP: ") + curl_multi_strerror(code));
@@ -268,6 +273,7 @@ HttpReply exchangeOnce(const HttpRequest& request, const Uri& uri, const std::st
                             exchange.reply.reasonPhrase + ".",
                         exchange.reply.status);
     exchange.reply.uri = uri;
+    exchange.reply.serverCertificateDer = std::move(exchange.certificate.presentedDer);
     return std::move(exchange.reply);
 }
 
@@ -290,7 +296,7 @@ HttpReply HttpClient::send(const HttpRequest& request, CookieJar* cookies)
         certificates_.prepare();
         HttpReply reply = exchangeOnce(request, uri, method, body, cookies, deadline, certificates_);
         const auto location = isRedirect(reply.status) ? reply.header("Location") : std::nullopt;
-        if (!location)
+        if (!location || !request.followRedirects)
             return reply;
         if (redirects == kMaxRedirects)
             throw HttpError("Wykonano zbyt wiele automatycznych przekierowań (" + std::to_string(kMaxRedirects) + ").",

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Visibility.h"
 #include "net/CookieJar.h"
 #include "net/HttpReply.h"
 #include "net/HttpRequest.h"
@@ -19,7 +20,7 @@ namespace sidrel {
 // (its message says why), an address that is not https, too many
 // redirects, and a final reply status of 400 or more (HttpError::status()
 // holds it; for a refused redirect, the redirect's status).
-class HttpClient {
+class SIDREL_CXX_API HttpClient {
 public:
     static constexpr int kMaxRedirects = 20;
 

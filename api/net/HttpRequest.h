@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sidrel {
 
@@ -33,6 +34,11 @@ struct HttpRequest {
     // goes, or an empty receiver to end the exchange without reading it.
     // Not called for a status of 400 or more. When unset the body is not read.
     std::function<BodyReceiver(const HttpReply&)> bodyFor;
+    // When false a redirect is the final reply.
+    bool followRedirects = true;
+    // Host names answered without asking the resolver, as libcurl's resolve
+    // list has them ("host:port:address").
+    std::vector<std::string> resolve;
 };
 
 }  // namespace sidrel

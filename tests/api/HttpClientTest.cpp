@@ -28,6 +28,7 @@ struct Pki {
     test::TestCertificate unknownCa = test::issueServerCertificate(stranger, {"localhost"}, {"127.0.0.1"});
     test::TestCertificate both = test::issueServerCertificate(stranger, {"inny.example"}, {});
     test::TestCertificate expired = test::issueServerCertificate(ca, {"localhost"}, {"127.0.0.1"}, -48h, -24h);
+    test::TestCertificate testHost = test::issueServerCertificate(ca, {"portal.sidrel.test"}, {});
 
 };
 
@@ -93,7 +94,9 @@ TEST_P(ServerCertificateTest, RefusesWithTheFirstFaultThatApplies)
     test::HttpsTestServer server(certificate, [](const ReceivedRequest&) { return hello(); });
     const std::string url = server.origin(c.host) + "/";
     if (std::string(c.failure).empty()) {
-        EXPECT_EQ(fetch(get(url)).second, "witaj");
+        const auto [reply, body] = fetch(get(url));
+        EXPECT_EQ(body, "witaj");
+        EXPECT_EQ(reply.serverCertificateDer, certificate.certificateDer());
         return;
     }
     try {
@@ -149,6 +152,31 @@ TEST_F(HttpClientTest, TrustsTheExtraCasOnlyThroughTheEnvironment)
         EXPECT_THROW(fetch(get(server.origin() + "/")), HttpError);
     }
     EXPECT_EQ(fetch(get(server.origin() + "/")).second, "witaj");
+}
+
+TEST_F(HttpClientTest, AHostOfTheResolveListIsReachedAtItsAddress)
+{
+    test::HttpsTestServer server(pki_->testHost, [](const ReceivedRequest&) { return hello(); });
+    HttpRequest request = get(server.origin("portal.sidrel.test") + "/");
+    request.resolve = {"portal.sidrel.test:" + std::to_string(server.port()) + ":127.0.0.1"};
+    const auto [reply, body] = fetch(request);
+    EXPECT_EQ(body, "witaj");
+    EXPECT_EQ(reply.serverCertificateDer, pki_->testHost.certificateDer());
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].header("Host"), "portal.sidrel.test:" + std::to_string(server.port()));
+}
+
+TEST_F(HttpClientTest, ARedirectNotFollowedIsTheReply)
+{
+    test::HttpsTestServer server(pki_->good, [](const ReceivedRequest&) {
+        return ScriptedReply::redirect(302, "/indziej");
+    });
+    HttpRequest request = get(server.origin() + "/");
+    request.followRedirects = false;
+    const auto [reply, body] = fetch(request);
+    EXPECT_EQ(reply.status, 302);
+    EXPECT_EQ(reply.header("Location"), "/indziej");
+    EXPECT_EQ(server.requests().size(), 1u);
 }
 
 TEST_F(HttpClientTest, SendsExactlyTheRequestHeaders)

@@ -266,18 +266,37 @@ void HttpsTestServer::run()
     sigaddset(&pipeSignal, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
 
+    std::vector<std::thread> workers;
     for (;;) {
         pollfd watched[2] = {{listener_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
         if (poll(watched, 2, -1) < 0)
             continue;
         if (watched[1].revents)
-            return;
+            break;
         const int connection = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
         if (connection < 0)
             continue;
-        serve(connection);
-        close(connection);
+        {
+            std::lock_guard lock(mutex_);
+            connections_.insert(connection);
+        }
+        workers.emplace_back([this, connection] {
+            serve(connection);
+            {
+                std::lock_guard lock(mutex_);
+                connections_.erase(connection);
+            }
+            close(connection);
+        });
     }
+    {
+        // A connection the client keeps open without a request ends now.
+        std::lock_guard lock(mutex_);
+        for (const int connection : connections_)
+            shutdown(connection, SHUT_RDWR);
+    }
+    for (std::thread& worker : workers)
+        worker.join();
 }
 
 void HttpsTestServer::serve(int socket)

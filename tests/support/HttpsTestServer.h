@@ -7,6 +7,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -60,9 +61,10 @@ struct ScriptedReply {
 };
 
 // An HTTPS server on 127.0.0.1 for tests: it picks a free port, serves one
-// request per connection on its own thread with the given certificate,
-// records every request and stops in its destructor. The handler runs on
-// the server's thread; a handler that throws gets a 500 reply.
+// request per connection with the given certificate, each connection on a
+// thread of its own (a browser keeps several open at once), records every
+// request and stops in its destructor. The handler runs on the
+// connection's thread; a handler that throws gets a 500 reply.
 class HttpsTestServer {
 public:
     using Handler = std::function<ScriptedReply(const ReceivedRequest&)>;
@@ -109,6 +111,8 @@ private:
     std::vector<ReceivedRequest> requests_;
     std::chrono::milliseconds delayBeforeBody_{0};
     std::size_t bodyCutOff_ = static_cast<std::size_t>(-1);
+    // Connections being served, so that stopping can cut them short.
+    std::set<int> connections_;
     std::thread thread_;
 };
 

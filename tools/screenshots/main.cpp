@@ -7,19 +7,28 @@
 #include "forms/SignaturesListForm.h"
 #include "io/MemoryStream.h"
 #include "qualified/SignerForm.h"
+#include "browser/WebView2Extended.h"
 #include "schemes/Parameters.h"
 #include "startup/GuiApplication.h"
+#include "support/BrowserTrust.h"
+#include "support/EventLoopWait.h"
+#include "support/LocalServerPki.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 #include "support/TestPki.h"
+#include "support/TrustedProfileServiceStub.h"
+#include "trustedprofile/SignerForm.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QWidget>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -113,6 +122,67 @@ bool save(QWidget& dialog, const QDir& folder, const char* name)
     return saved;
 }
 
+// True once the browser shows more than an empty white page.
+bool pagePainted(QWidget& browser)
+{
+    const QImage image = browser.grab().toImage();
+    for (int y = 0; y < image.height(); y += 4)
+        for (int x = 0; x < image.width(); x += 4)
+            if (image.pixelColor(x, y) != QColor(Qt::white))
+                return true;
+    return false;
+}
+
+// The Trusted Profile dialog on the portal's select-file page, served by
+// the tests' mock of the service on 127.0.0.1 and trusted by the browser
+// through an NSS database in a home folder of its own.
+bool saveTrustedProfile(const QDir& folder)
+{
+    const sidrel::test::TempDir root;
+    const sidrel::test::LocalServerPki& pki = sidrel::test::LocalServerPki::shared();
+    sidrel::test::trustInBrowser(root.path() / "home", pki.ca.certificate());
+    const sidrel::test::ScopedEnvironment home("HOME", (root.path() / "home").string());
+    const sidrel::test::ScopedEnvironment data("XDG_DATA_HOME", (root.path() / "data").string());
+    const sidrel::test::ScopedEnvironment trust("SIDREL_CA_FILE",
+                                                root.write("ca.pem", pki.ca.certificate().certificatePem()).string());
+    const sidrel::test::ScopedEnvironment flags(
+        "QTWEBENGINE_CHROMIUM_FLAGS", "--disable-background-networking --disable-component-update --no-first-run");
+    const sidrel::test::ScopedEnvironment sandbox("QTWEBENGINE_DISABLE_SANDBOX",
+                                                  geteuid() == 0 ? std::optional<std::string>("1") : std::nullopt);
+
+    using Stub = sidrel::test::TrustedProfileServiceStub;
+    Stub portal(pki.server);
+    portal.addPortal();
+    portal.reply(Stub::kSelectFilePagePath,
+                 Stub::portalPage("Podpisz dokument elektronicznie", {},
+                                  "<p>Dokument do podpisania: <b>faktura.xml</b></p>"
+                                  "<button style=\"font-size:16px;padding:8px 24px\">Podpisz podpisem zaufanym"
+                                  "</button>"));
+    const sidrel::test::ScopedEnvironment service("SIDREL_TP_SERVICE_HOST", portal.origin());
+    const sidrel::test::ScopedEnvironment account("SIDREL_TP_ACCOUNT_HOST", portal.origin());
+
+    using sidrel::ui::TrustedProfile::BrowserStage;
+    using sidrel::ui::TrustedProfile::WebPageStage;
+    sidrel::Parameters parameters;
+    sidrel::MemoryStream in(std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Faktura/>\n")), out;
+    sidrel::ui::TrustedProfile::Forms::SignerForm dialog(std::nullopt, parameters, in, out, "faktura.xml",
+                                                         sidrel::ContentType::Nieznany);
+    dialog.setWindowState(Qt::WindowNoState);
+    dialog.resize(900, 560);
+    dialog.show();
+    const bool loaded = sidrel::test::waitFor([&] {
+        return dialog.CurrentWebPage() == WebPageStage::SelectFilePage &&
+               dialog.CurrentBrowserStage() == BrowserStage::NavigationSuccess;
+    });
+    const bool painted = loaded && sidrel::test::waitFor([&] { return pagePainted(dialog.browser()); });
+    const QString path = folder.filePath(QStringLiteral("trusted_profile.png"));
+    const bool saved = painted && dialog.grab().save(path, "PNG");
+    std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(path));
+    dialog.reject();
+    dialog.Dispose();
+    return saved;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -153,6 +223,8 @@ int main(int argc, char** argv)
 
     sidrel::ui::PinPromptDialog pin({sidrel::PinRequest::Kind::Pin, "SoftHSM Jan Kowalski", true});
     ok &= save(pin, folder, "pin_prompt");
+
+    ok &= saveTrustedProfile(folder);
 
     return ok ? 0 : 1;
 }

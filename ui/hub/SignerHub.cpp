@@ -7,6 +7,7 @@
 #include "qualified/SignerForm.h"
 #include "registry/TolmekRegistry.h"
 #include "startup/GuiApplication.h"
+#include "trustedprofile/SignerForm.h"
 
 #include <array>
 #include <optional>
@@ -20,6 +21,7 @@ std::array<SigningDialogFactory, 4>& factories()
     static std::array<SigningDialogFactory, 4> table = [] {
         std::array<SigningDialogFactory, 4> ways;
         ways[static_cast<std::size_t>(SignType::PodpisKwalifikowany)] = QualifiedSignature::Forms::SignerForm::factory();
+        ways[static_cast<std::size_t>(SignType::ProfilZaufany)] = TrustedProfile::Forms::SignerForm::factory();
         return ways;
     }();
     return table;

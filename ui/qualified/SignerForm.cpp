@@ -17,13 +17,6 @@ namespace {
 constexpr int kDesignWidth = 784;
 constexpr int kDesignHeight = 425;
 
-std::optional<RegistryKey> qualifiedSignatureKey(const std::optional<RegistryKey>& settingKey)
-{
-    if (!settingKey)
-        return std::nullopt;
-    return settingKey->CreateSubKey(SignerForm::kSubKeyName);
-}
-
 std::optional<std::string_view> view(const std::string& text)
 {
     return std::string_view(text);
@@ -33,7 +26,7 @@ std::optional<std::string_view> view(const std::string& text)
 
 SignerForm::SignerForm(const std::optional<RegistryKey>& settingKey, sidrel::Parameters& parameters,
                        CertificateStoreLister storeLister, const CoreFactory& makeCore)
-    : SelectCertificateForm(qualifiedSignatureKey(settingKey), std::move(storeLister)),
+    : SelectCertificateForm(createSubKey(settingKey, SignerForm::kSubKeyName), std::move(storeLister)),
       parameters_(parameters),
       signerCore_(makeCore())
 {
@@ -181,19 +174,7 @@ void SignerForm::disposeParts()
 
 SigningDialogFactory SignerForm::factory()
 {
-    SigningDialogFactory factory;
-    factory.file = [](const std::optional<RegistryKey>& settingKey, sidrel::Parameters& parameters,
-                      const std::string& fileNameToSign, const std::string& fileNameSigned,
-                      ContentType contentType) -> std::unique_ptr<DialogBase> {
-        return std::make_unique<SignerForm>(settingKey, parameters, fileNameToSign, fileNameSigned, contentType);
-    };
-    factory.stream = [](const std::optional<RegistryKey>& settingKey, sidrel::Parameters& parameters,
-                        Stream& streamToSign, Stream& streamSigned, const std::string& attachmentFileName,
-                        ContentType contentType) -> std::unique_ptr<DialogBase> {
-        return std::make_unique<SignerForm>(settingKey, parameters, streamToSign, streamSigned, attachmentFileName,
-                                            contentType);
-    };
-    return factory;
+    return SigningDialogFactory::of<SignerForm>();
 }
 
 }  // namespace sidrel::ui::QualifiedSignature::Forms

@@ -68,4 +68,8 @@ private:
     bool writable_;
 };
 
+// A dialog's own subkey `path` of the settings key, made when missing; none
+// without a settings key.
+std::optional<RegistryKey> createSubKey(const std::optional<RegistryKey>& key, std::string_view path);
+
 }  // namespace sidrel::ui
