@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLocale>
 #include <QTimer>
 #include <QWidget>
 
@@ -14,7 +15,14 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
+
+// Failure messages show Qt's texts as text.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace sidrel::test {
 
@@ -62,6 +70,18 @@ void whenShown(std::function<void(T&)> script, std::chrono::milliseconds timeout
     });
     timer->start(5);
 }
+
+// Makes `locale` the culture the dialogs show while it lives.
+class ScopedDefaultLocale {
+public:
+    explicit ScopedDefaultLocale(const QLocale& locale) { QLocale::setDefault(locale); }
+    ~ScopedDefaultLocale() { QLocale::setDefault(previous_); }
+    ScopedDefaultLocale(const ScopedDefaultLocale&) = delete;
+    ScopedDefaultLocale& operator=(const ScopedDefaultLocale&) = delete;
+
+private:
+    QLocale previous_;
+};
 
 // The last-error text through the exports ("" when the slot is empty).
 std::string lastErrorText();
