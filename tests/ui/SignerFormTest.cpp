@@ -38,6 +38,10 @@
 namespace sidrel::ui {
 namespace {
 
+using test::answerMessageBox;
+using test::click;
+using test::MessageBoxSeen;
+
 using QualifiedSignature::Forms::SignerForm;
 
 constexpr const char* kSelected = "Session.Output.QualifiedSignature.SelectedCertificate";
@@ -94,33 +98,6 @@ std::uint32_t rankOf(const test::TestCertificate& issued)
 {
     return CertificateInfo::GetRanking(SignerHub::settingKey().CreateSubKey(SignerForm::kSubKeyName),
                                        certificateOf(issued));
-}
-
-void click(QAbstractButton* button)
-{
-    ASSERT_NE(button, nullptr);
-    QTest::mouseClick(button, Qt::LeftButton);
-}
-
-// Answers the next message box with `answer`, noting its title, text and icon.
-struct MessageBoxSeen {
-    QString title;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QStringList buttons;
-};
-void answerMessageBox(QMessageBox::StandardButton answer, MessageBoxSeen* seen = nullptr)
-{
-    test::whenShown<QMessageBox>([answer, seen](QMessageBox& box) {
-        if (seen) {
-            seen->title = box.windowTitle();
-            seen->text = box.text();
-            seen->icon = box.icon();
-            for (QAbstractButton* button : box.buttons())
-                seen->buttons << button->text();
-        }
-        click(box.button(answer));
-    });
 }
 
 // Signatures of `document` made with `certificate`.

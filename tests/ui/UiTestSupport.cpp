@@ -5,6 +5,9 @@
 
 #include <sidrel/sig_api.h>
 
+#include <QAbstractButton>
+#include <QTest>
+
 #include <stdexcept>
 
 namespace sidrel::test {
@@ -24,6 +27,37 @@ public:
 };
 
 }  // namespace
+
+void click(QAbstractButton* button)
+{
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void answerMessageBox(QMessageBox::StandardButton answer, MessageBoxSeen* seen)
+{
+    answerMessageBoxes({{answer, seen}});
+}
+
+void answerMessageBoxes(std::vector<MessageBoxAnswer> answers)
+{
+    if (answers.empty())
+        return;
+    const MessageBoxAnswer first = answers.front();
+    answers.erase(answers.begin());
+    whenShown<QMessageBox>([first, rest = std::move(answers)](QMessageBox& box) {
+        if (first.seen) {
+            first.seen->title = box.windowTitle();
+            first.seen->text = box.text();
+            first.seen->icon = box.icon();
+            for (QAbstractButton* button : box.buttons())
+                first.seen->buttons << button->text();
+        }
+        // Waiting before this box closes, so it cannot take this box.
+        answerMessageBoxes(rest);
+        click(box.button(first.answer));
+    });
+}
 
 std::string lastErrorText()
 {

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLocale>
+#include <QMessageBox>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
@@ -17,6 +19,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 // Failure messages show Qt's texts as text.
 inline void PrintTo(const QString& text, std::ostream* os)
@@ -82,6 +85,25 @@ public:
 private:
     QLocale previous_;
 };
+
+// Clicks `button` with the mouse.
+void click(QAbstractButton* button);
+
+// A message box as the test saw it.
+struct MessageBoxSeen {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttons;
+};
+// Answers the next message box with `answer`, noting in `seen` what it showed.
+void answerMessageBox(QMessageBox::StandardButton answer, MessageBoxSeen* seen = nullptr);
+// Answers the next message boxes one after the other.
+struct MessageBoxAnswer {
+    QMessageBox::StandardButton answer;
+    MessageBoxSeen* seen = nullptr;
+};
+void answerMessageBoxes(std::vector<MessageBoxAnswer> answers);
 
 // The last-error text through the exports ("" when the slot is empty).
 std::string lastErrorText();

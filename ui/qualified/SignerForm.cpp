@@ -3,9 +3,9 @@
 #include "base/ExceptionExtensions.h"
 #include "forms/AnchoredPanel.h"
 #include "forms/FormExtension.h"
+#include "forms/MessageBoxes.h"
 #include "forms/SignaturesListForm.h"
 
-#include <QMessageBox>
 #include <QPushButton>
 #include <QShowEvent>
 
@@ -88,9 +88,7 @@ void SignerForm::layOut()
 
     buttonSignatures_ = std::make_unique<QPushButton>(QStringLiteral("Istniejące podpisy"));
     buttonPanel().place(*buttonSignatures_, QRect(10, 13, 125, 25), AnchoredPanel::Anchor::Left);
-    const std::size_t count = signerCore_->Signatures().Count();
-    buttonSignatures_->setText(QStringLiteral("%1 (%2)").arg(buttonSignatures_->text()).arg(count));
-    buttonSignatures_->setEnabled(count > 0);
+    SignaturesListForm::showCount(*buttonSignatures_, signerCore_->Signatures());
     connect(buttonSignatures_.get(), &QPushButton::clicked, this, guardedSlot([this] { showSignatures(); }));
 }
 
@@ -131,7 +129,9 @@ void SignerForm::signSelected(bool& cancel)
         cancel = true;
         return;
     }
-    if (signerCore_->Signatures().Contains(certificate) && !confirmSigningAgain()) {
+    if (signerCore_->Signatures().Contains(certificate) &&
+        !askQuestion(*this, QStringLiteral("Istnieje już podpis wykonany tym certyfikatem!\nCzy na pewno "
+                                           "podpisać ponownie?"))) {
         cancel = true;
         return;
     }
@@ -141,35 +141,16 @@ void SignerForm::signSelected(bool& cancel)
         signSuccess_ = signerCore_->Sign(certificate);
     } catch (...) {
         // The dialog stays open for another attempt.
-        showSigningFailure(messageOf(std::current_exception()));
+        showWarning(*this, QString::fromStdString(messageOf(std::current_exception())));
     }
     if (signSuccess_)
         sessionOutput().SignedUsingCertificate = thumbprint;
     cancel = !signSuccess_;
 }
 
-bool SignerForm::confirmSigningAgain()
-{
-    QMessageBox question(QMessageBox::Question, QStringLiteral("Pytanie"),
-                         QStringLiteral("Istnieje już podpis wykonany tym certyfikatem!\nCzy na pewno podpisać ponownie?"),
-                         QMessageBox::Yes | QMessageBox::No, this);
-    question.button(QMessageBox::Yes)->setText(QStringLiteral("Tak"));
-    question.button(QMessageBox::No)->setText(QStringLiteral("Nie"));
-    return question.exec() == QMessageBox::Yes;
-}
-
-void SignerForm::showSigningFailure(const std::string& message)
-{
-    QMessageBox warning(QMessageBox::Warning, QStringLiteral("Uwaga!"), QString::fromStdString(message),
-                        QMessageBox::Ok, this);
-    warning.exec();
-}
-
 void SignerForm::showSignatures()
 {
-    SignaturesListForm list(signerCore_->Signatures(), this);
-    list.run();
-    list.Dispose();
+    SignaturesListForm::showOver(signerCore_->Signatures(), *this);
 }
 
 void SignerForm::disposeParts()
