@@ -1,5 +1,6 @@
 #include "hub/SignerHub.h"
 
+#include "authorizingdata/SignerForm.h"
 #include "base/EnumTable.h"
 #include "base/Error.h"
 #include "forms/DialogBase.h"
@@ -20,6 +21,7 @@ std::array<SigningDialogFactory, 4>& factories()
     static std::array<SigningDialogFactory, 4> table = [] {
         std::array<SigningDialogFactory, 4> ways;
         ways[static_cast<std::size_t>(SignType::PodpisKwalifikowany)] = QualifiedSignature::Forms::SignerForm::factory();
+        ways[static_cast<std::size_t>(SignType::DaneAutoryzujace)] = AuthorizingData::Forms::SignerForm::factory();
         return ways;
     }();
     return table;
