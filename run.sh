@@ -95,7 +95,9 @@ case "${1:-}" in
   test)
     install_packages
     configure_and_build
-    ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 600
+    # The suite runs as the users do, in the Polish locale; a test that needs
+    # another sets it itself.
+    LANG=pl_PL.UTF-8 LC_ALL=pl_PL.UTF-8 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 600
     run_fuzzers
     ;;
   demo)

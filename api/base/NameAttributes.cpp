@@ -1,8 +1,8 @@
 #include "base/NameAttributes.h"
 
-#include <algorithm>
+#include "base/AsciiText.h"
+
 #include <array>
-#include <cctype>
 
 namespace sidrel::NameAttributes {
 namespace {
@@ -44,13 +44,6 @@ constexpr KnownAttribute kKnownAttributes[] = {
     {"2.5.4.65", "", {"pseudonym"}},
 };
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) noexcept
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 bool isDottedOid(std::string_view text) noexcept
 {
     if (text.empty() || text.front() == '.' || text.back() == '.' || text.find('.') == std::string_view::npos)
@@ -59,7 +52,7 @@ bool isDottedOid(std::string_view text) noexcept
         if (text[i] == '.') {
             if (text[i + 1] == '.')
                 return false;
-        } else if (!std::isdigit(static_cast<unsigned char>(text[i]))) {
+        } else if (!ascii::isDigit(text[i])) {
             return false;
         }
     }
@@ -70,15 +63,15 @@ bool isDottedOid(std::string_view text) noexcept
 
 std::optional<std::string> oidOf(std::string_view type)
 {
-    if (type.size() > 4 && equalsIgnoringCase(type.substr(0, 4), "OID."))
+    if (type.size() > 4 && ascii::equalsIgnoreCase(type.substr(0, 4), "OID."))
         return isDottedOid(type.substr(4)) ? std::optional<std::string>(type.substr(4)) : std::nullopt;
     if (isDottedOid(type))
         return std::string(type);
     for (const auto& attribute : kKnownAttributes) {
-        if (!attribute.windowsName.empty() && equalsIgnoringCase(type, attribute.windowsName))
+        if (!attribute.windowsName.empty() && ascii::equalsIgnoreCase(type, attribute.windowsName))
             return std::string(attribute.oid);
         for (const auto name : attribute.otherNames)
-            if (!name.empty() && equalsIgnoringCase(type, name))
+            if (!name.empty() && ascii::equalsIgnoreCase(type, name))
                 return std::string(attribute.oid);
     }
     return std::nullopt;

@@ -1,7 +1,8 @@
 #include "net/CookieDate.h"
 
+#include "base/AsciiText.h"
+
 #include <array>
-#include <cctype>
 #include <string>
 #include <vector>
 
@@ -68,7 +69,7 @@ bool readMonth(std::string_view token, unsigned& month)
     for (unsigned i = 0; i < kMonths.size(); ++i) {
         bool same = true;
         for (std::size_t k = 0; k < 3; ++k)
-            same = same && std::tolower(static_cast<unsigned char>(token[k])) == kMonths[i][k];
+            same = same && ascii::toLower(token[k]) == kMonths[i][k];
         if (same) {
             month = i + 1;
             return true;

@@ -1,6 +1,7 @@
 #include "pdf/PdfSyntax.h"
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -74,17 +75,17 @@ std::string number(double value)
     const double rounded = std::fabs(value) < 1e9 ? std::round(value * 100000.0) / 100000.0 : std::round(value);
     if (rounded == 0)
         return "0";
+    // PDF syntax whatever the host's locale: no decimal comma, no exponent.
     char buffer[64];
-    if (std::fabs(rounded) < 1e15 && rounded == std::trunc(rounded)) {
-        std::snprintf(buffer, sizeof buffer, "%.0f", rounded);
-        return buffer;
+    const int decimals = std::fabs(rounded) < 1e15 && rounded == std::trunc(rounded) ? 0 : 5;
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, rounded, std::chars_format::fixed, decimals);
+    std::string text(buffer, written.ptr);
+    if (decimals > 0) {
+        while (text.back() == '0')
+            text.pop_back();
+        if (text.back() == '.')
+            text.pop_back();
     }
-    std::snprintf(buffer, sizeof buffer, "%.5f", rounded);
-    std::string text(buffer);
-    while (text.back() == '0')
-        text.pop_back();
-    if (text.back() == '.')
-        text.pop_back();
     return text;
 }
 

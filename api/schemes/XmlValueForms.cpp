@@ -2,9 +2,12 @@
 
 #include "base/AsciiText.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace sidrel::schemes {
 namespace {
@@ -38,6 +41,32 @@ bool isDecimalNumber(std::string_view text)
     return i == text.size();
 }
 
+// Whether a decimal number (isDecimalNumber) that from_chars found out of
+// range is too large rather than too small: its decimal order of magnitude.
+bool overflowsDouble(std::string_view text)
+{
+    const std::size_t ePosition = text.find_first_of("eE");
+    const std::string_view mantissa = text.substr(0, ePosition);
+    long long exponent = 0;
+    if (ePosition != std::string_view::npos) {
+        std::string_view digits = text.substr(ePosition + 1);
+        const bool negative = !digits.empty() && digits.front() == '-';
+        if (!digits.empty() && (digits.front() == '+' || digits.front() == '-'))
+            digits.remove_prefix(1);
+        // Saturate: a million is far past any double either way.
+        for (const char c : digits)
+            exponent = std::min(exponent * 10 + (c - '0'), 1'000'000LL);
+        exponent = negative ? -exponent : exponent;
+    }
+    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const std::size_t firstNonZero = mantissa.find_first_of("123456789");
+    if (firstNonZero == std::string_view::npos)
+        return false;
+    const long long order = firstNonZero < point ? static_cast<long long>(point - firstNonZero) - 1
+                                                 : -static_cast<long long>(firstNonZero - point);
+    return order + exponent > 0;
+}
+
 }  // namespace
 
 std::string_view trimXmlSpace(std::string_view text)
@@ -68,7 +97,11 @@ std::string formatXmlDouble(double value)
     const std::string_view scientific(buffer, static_cast<std::size_t>(result.ptr - buffer));
     const std::size_t ePosition = scientific.find('e');
     std::string_view mantissa = scientific.substr(0, ePosition);
-    const int exponent = std::atoi(std::string(scientific.substr(ePosition + 1)).c_str());
+    int exponent = 0;
+    std::string_view exponentDigits = scientific.substr(ePosition + 1);
+    if (!exponentDigits.empty() && exponentDigits.front() == '+')
+        exponentDigits.remove_prefix(1);
+    std::from_chars(exponentDigits.data(), exponentDigits.data() + exponentDigits.size(), exponent);
 
     std::string sign;
     if (!mantissa.empty() && mantissa.front() == '-') {
@@ -114,8 +147,10 @@ std::optional<double> parseXmlDouble(std::string_view text)
     double value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     // Out of range means a magnitude beyond double; XML Schema rounds it.
-    if (error == std::errc::result_out_of_range)
-        return std::strtod(std::string(text).c_str(), nullptr);
+    if (error == std::errc::result_out_of_range) {
+        const double magnitude = overflowsDouble(text) ? std::numeric_limits<double>::infinity() : 0.0;
+        return text.front() == '-' ? -magnitude : magnitude;
+    }
     if (error != std::errc() || end != text.data() + text.size())
         return std::nullopt;
     return value;

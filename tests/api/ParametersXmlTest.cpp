@@ -2,10 +2,12 @@
 #include "schemes/Parameters.h"
 #include "schemes/RecordClass.h"
 #include "schemes/XmlRecordReader.h"
+#include "support/ScopedCLocale.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace sidrel {
 namespace {
@@ -285,6 +287,27 @@ TEST(ParametersXmlTest, SpecialValuesAreWrittenInTheirDocumentForms)
           "<FontFile3 />", "<CompositeFont>", "<CIDFont>", "<PagesToPlaceOn>3</PagesToPlaceOn>",
           "&lt;&amp;&gt; \"dokumentu\"", "spacje  &#xD;\n\tdookoła", "<FontStretch>Normal</FontStretch>"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected;
+}
+
+// Numbers in the document read the same in a host that follows a Polish
+// locale (decimal comma), also beyond the range of double.
+TEST(ParametersXmlTest, NumbersReadTheSameInAPolishHost)
+{
+    const test::ScopedCLocale polish("pl_PL.UTF-8");
+    const struct {
+        const char* text;
+        double value;
+    } cases[] = {{"1.5", 1.5}, {"-2.25E+2", -225}, {"1.5e999", std::numeric_limits<double>::infinity()},
+                 {"-1E+99999999999999999999", -std::numeric_limits<double>::infinity()}, {"1e-999", 0},
+                 {"-0.0000001e-999", -0.0}, {"1234567890123456789012345678901234567890e-1000", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Parameters read = Parameters::Deserialize(
+            widgetDocument(std::string("<StretchX>") + c.text + "</StretchX>"));
+        EXPECT_EQ(read.PAdES->Widget->StretchX, c.value);
+        EXPECT_EQ(std::signbit(read.PAdES->Widget->StretchX), std::signbit(c.value));
+    }
+    EXPECT_NE(everyMemberSet().Serialize().find("<FontSizeX>1.7</FontSizeX>"), std::string::npos);
 }
 
 struct OmissionCase {

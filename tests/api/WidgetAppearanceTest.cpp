@@ -2,10 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <regex>
 
 namespace sidrel::pdf {
 namespace {
+
+// A number of the page's syntax, as a viewer reads it.
+double pdfNumber(const std::string& text)
+{
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        ADD_FAILURE() << "not a PDF number: " << text;
+    return value;
+}
 
 std::shared_ptr<WidgetFont> simpleFont(const std::string& resourceName, int width)
 {
@@ -68,7 +79,7 @@ TEST_F(WidgetAppearanceTest, TextRunningPastTheRightEdgeIsNarrowed)
     const std::string ops = drawing(100, 64);
     std::smatch match;
     ASSERT_TRUE(std::regex_search(ops, match, std::regex("10 Tf ([0-9.]+) Tz 32 1 Td")));
-    EXPECT_NEAR(std::stod(match[1]), 100.0 * 6.4 * 68 / 128 / 10, 0.01);
+    EXPECT_NEAR(pdfNumber(match[1]), 100.0 * 6.4 * 68 / 128 / 10, 0.01);
 }
 
 TEST_F(WidgetAppearanceTest, TextWithAnUnknownFontIsDrawnInHelvetica)
@@ -137,7 +148,7 @@ TEST_F(WidgetAppearanceTest, DefaultTextsFillTheBoxOrTakeTheGivenSizes)
     std::smatch match;
     ASSERT_TRUE(std::regex_search(ops, match, std::regex("/SidrelHelveticaBold ([0-9.]+) Tf \\(P\\.kwal")));
     // Margins of 8 % (4 points); three lines at 1.2 times their size fill the rest.
-    EXPECT_NEAR(std::stod(match[1]), (50 - 2 * 4) / (3 * 1.2), 0.001);
+    EXPECT_NEAR(pdfNumber(match[1]), (50 - 2 * 4) / (3 * 1.2), 0.001);
 
     widget_.AutoFontSize = false;
     widget_.TitleFontSize = 9;

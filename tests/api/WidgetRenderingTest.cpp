@@ -4,11 +4,17 @@
 #include "support/ChildProcess.h"
 #include "support/PdfSamples.h"
 #include "support/PngImage.h"
+#include "support/ScopedCLocale.h"
 #include "support/TempDir.h"
 #include "support/TestPki.h"
 #include "support/TestSigningKey.h"
 
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+
 #include <gtest/gtest.h>
+
+#include <regex>
 
 namespace sidrel::test {
 namespace {
@@ -30,14 +36,30 @@ protected:
 
     PngImage render(const std::string& input, const PAdESParameters& parameters, int dpi)
     {
-        const std::string output = pdf::PdfSigner(certificate_, key_).sign(input, parameters);
+        return renderSigned(pdf::PdfSigner(certificate_, key_).sign(input, parameters), dpi);
+    }
+
+    // What pdftoppm said goes to rendererOutput_.
+    PngImage renderSigned(const std::string& output, int dpi)
+    {
         const auto pdf = folder_.write("signed.pdf", output);
         const auto base = folder_ / "page";
         const ProcessResult result = runProcess({SIDREL_PDFTOPPM, "-png", "-r", std::to_string(dpi), "-f", "1", "-l",
                                                  "1", "-singlefile", pdf.string(), base.string()});
         if (result.exitCode != 0)
             throw std::runtime_error("pdftoppm failed: " + result.output);
+        rendererOutput_ = result.output;
         return PngImage::read(base.string() + ".png");
+    }
+
+    // Dark pixels of the texts on the light part of a built-in banner at 72 dpi.
+    static int bannerTextPixels(const PngImage& page)
+    {
+        int textPixels = 0;
+        for (int y = 754; y < 792; ++y)
+            for (int x = 320; x < 440; ++x)
+                textPixels += page.pixel(x, y)[0] < 100 ? 1 : 0;
+        return textPixels;
     }
 
     static int darkness(const PngImage& image, int x0, int y0, int x1, int y1)
@@ -55,6 +77,7 @@ protected:
     Certificate certificate_;
     TestSigningKey key_;
     TempDir folder_;
+    std::string rendererOutput_;
 };
 
 TEST_F(WidgetRenderingTest, EachVisibleBuiltinSetDrawsItsBannerAndTexts)
@@ -71,12 +94,30 @@ TEST_F(WidgetRenderingTest, EachVisibleBuiltinSetDrawsItsBannerAndTexts)
         // Nothing is drawn around it.
         EXPECT_EQ(page.countNonWhite(280, 720, 570, 750) + page.countNonWhite(280, 796, 570, 820), 0);
         // The texts on the light part: dark pixels left of the ribbon.
-        int textPixels = 0;
-        for (int y = 754; y < 792; ++y)
-            for (int x = 320; x < 440; ++x)
-                textPixels += page.pixel(x, y)[0] < 100 ? 1 : 0;
-        EXPECT_GT(textPixels, 150);
+        EXPECT_GT(bannerTextPixels(page), 150);
     }
+}
+
+// A host that follows its user's locale gets "6,5" from printf; the page's
+// numbers must stay PDF syntax, or viewers draw the widget blank.
+TEST_F(WidgetRenderingTest, APolishHostLocaleLeavesThePageSyntaxAlone)
+{
+    const ScopedCLocale polish("pl_PL.UTF-8");
+    const Parameters parameters = Parameters::Deserialize(*Defaults::Parameters("ParametryTarnel"));
+    const std::string output = pdf::PdfSigner(certificate_, key_).sign(classicPdf(1), *parameters.PAdES);
+
+    QPDF read;
+    read.processMemoryFile("signed", output.data(), output.size());
+    auto widgets = QPDFPageDocumentHelper(read).getAllPages().at(0).getAnnotations("/Widget");
+    ASSERT_EQ(widgets.size(), 1u);
+    const auto data = widgets[0].getAppearanceStream("/N").getStreamData(qpdf_dl_all);
+    const std::string drawing(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+    EXPECT_NE(drawing.find(" Tf"), std::string::npos);
+    EXPECT_FALSE(std::regex_search(drawing, std::regex("[0-9],[0-9]"))) << drawing;
+
+    const PngImage page = renderSigned(output, 72);
+    EXPECT_EQ(rendererOutput_.find("Syntax Error"), std::string::npos) << rendererOutput_;
+    EXPECT_GT(bannerTextPixels(page), 150);
 }
 
 TEST_F(WidgetRenderingTest, MaskBitsOfOneAreTransparent)

@@ -5,6 +5,7 @@
 #include <sidrel/sig_api.h>
 
 #include <dlfcn.h>
+#include <locale.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -93,6 +94,8 @@ int main(int argc, char** argv)
         fprintf(stderr, "usage: %s <libKelo.Tolmek.Nalo.SIG.API.so>\n", argv[0]);
         return 2;
     }
+    /* A host that follows its user's locale, as the suite's Polish one. */
+    setlocale(LC_ALL, "");
     void* library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
     if (!library) {
         fprintf(stderr, "%s\n", dlerror());

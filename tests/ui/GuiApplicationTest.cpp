@@ -7,9 +7,14 @@
 #include <QApplication>
 #include <QCoreApplication>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace sidrel::ui {
 namespace {
@@ -62,6 +67,33 @@ namespace {
     std::exit(1);
 }
 
+// A host's C locale before and after the library makes its application: the
+// host's own numbers must read and print as they did.
+[[noreturn]] void keepsTheHostsCLocale(const char* hostLocale)
+{
+    setenv("LC_ALL", "pl_PL.UTF-8", 1);
+    if (!std::setlocale(LC_ALL, hostLocale))
+        std::exit(2);
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    ensureApplication();
+    const bool same = before == std::setlocale(LC_ALL, nullptr);
+    const char* expected = std::strcmp(hostLocale, "C") == 0 ? "1.5" : "1,5";
+    char printed[16];
+    std::snprintf(printed, sizeof printed, "%.1f", 1.5);
+    const bool reads = std::strtod(expected, nullptr) == 1.5;
+    std::exit(same && reads && std::strcmp(printed, expected) == 0 ? 0 : 1);
+}
+
+// Qt's own complaints (here about a missing XDG_RUNTIME_DIR) are not the
+// host's to read.
+[[noreturn]] void warnsNothingOnTheHostsStandardError()
+{
+    unsetenv("XDG_RUNTIME_DIR");
+    ensureApplication();
+    qWarning("a warning of the library's application");
+    std::exit(0);
+}
+
 TEST(GuiApplicationDeathTest, AHostWithoutQtGetsOneApplicationOnItsThread)
 {
     EXPECT_EXIT(withoutHostApplication(), testing::ExitedWithCode(0), "");
@@ -80,6 +112,19 @@ TEST(GuiApplicationDeathTest, AnApplicationWithoutWidgetsIsRefused)
 TEST(GuiApplicationDeathTest, NoDisplayIsAFailureNotAnAbort)
 {
     EXPECT_EXIT(withoutDisplay(), testing::ExitedWithCode(0), "");
+}
+
+TEST(GuiApplicationDeathTest, TheHostsCLocaleOutlivesTheApplication)
+{
+    EXPECT_EXIT(keepsTheHostsCLocale("C"), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(keepsTheHostsCLocale("pl_PL.UTF-8"), testing::ExitedWithCode(0), "");
+}
+
+TEST(GuiApplicationDeathTest, QtMessagesOfTheOwnApplicationStayOffStandardError)
+{
+    EXPECT_EXIT(warnsNothingOnTheHostsStandardError(), testing::ExitedWithCode(0),
+                testing::Not(testing::AnyOf(testing::HasSubstr("XDG_RUNTIME_DIR"),
+                                            testing::HasSubstr("library's application"))));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <sidrel/sig_ui.h>
 
 #include <dlfcn.h>
+#include <locale.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -359,7 +360,17 @@ int main(int argc, char** argv)
         CHECK(access(registry, R_OK) == 0);
     }
 
+    /* The user's locale is Polish; this host never switched its own C
+     * locale, and the dialog must not switch it behind its back. */
+    setenv("LC_ALL", "pl_PL.UTF-8", 1);
     signThroughTheDialog(home, argv[3]);
+    {
+        char printed[16];
+        snprintf(printed, sizeof printed, "%.1f", 1.5);
+        CHECK(strcmp(setlocale(LC_ALL, NULL), "C") == 0);
+        CHECK(strtod("1.5", NULL) == 1.5);
+        CHECK(strcmp(printed, "1.5") == 0);
+    }
 
     {
         char command[600];

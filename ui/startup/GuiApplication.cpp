@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QThread>
+#include <QtGlobal>
 
+#include <clocale>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -48,6 +50,43 @@ void requireDisplay()
         "No display to show the signing dialog on: DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM are unset.");
 }
 
+// Qt's warnings about its environment are not the host's to read, and
+// nothing of ours is logged; only a fatal message still reaches Qt's own
+// handling, which ends the process.
+QtMessageHandler previousMessageHandler = nullptr;
+
+void dropNonFatalMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtFatalMsg && previousMessageHandler)
+        previousMessageHandler(type, context, message);
+}
+
+// QApplication switches the C locale to the user's (setlocale(LC_ALL, ""));
+// the host's printf and strtod must go on as they did, so its locale comes
+// back as soon as the application exists. Qt takes the user's locale from
+// the environment, not from the C locale.
+class CLocaleKeeper {
+public:
+    CLocaleKeeper() : saved_(std::setlocale(LC_ALL, nullptr)) {}
+    ~CLocaleKeeper() { std::setlocale(LC_ALL, saved_.c_str()); }
+    CLocaleKeeper(const CLocaleKeeper&) = delete;
+    CLocaleKeeper& operator=(const CLocaleKeeper&) = delete;
+
+private:
+    std::string saved_;
+};
+
+QApplication& makeApplication(int& argc, char** argv)
+{
+    const CLocaleKeeper hostLocale;
+    previousMessageHandler = qInstallMessageHandler(dropNonFatalMessages);
+    // Never destroyed: at exit, Qt's own statics made after it (the pixmap
+    // cache, the font database) are gone before it, and its destructor
+    // would use them.
+    static Immortal<QApplication> application(argc, argv);
+    return application.get();
+}
+
 QApplication& ownApplication()
 {
     // QApplication keeps argc and argv for its whole life.
@@ -58,11 +97,8 @@ QApplication& ownApplication()
     static int argc = 1;
     static char* argv[] = {programName.data(), nullptr};
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    // Never destroyed: at exit, Qt's own statics made after it (the pixmap
-    // cache, the font database) are gone before it, and its destructor
-    // would use them.
-    static Immortal<QApplication> application(argc, argv);
-    return application.get();
+    static QApplication& application = makeApplication(argc, argv);
+    return application;
 }
 
 }  // namespace
