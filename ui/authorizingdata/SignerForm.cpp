@@ -10,6 +10,7 @@
 #include "forms/GridLook.h"
 #include "forms/MessageBoxes.h"
 #include "forms/SignaturesListForm.h"
+#include "forms/SigningCoreParts.h"
 #include "forms/WeightedColumns.h"
 #include "models/DataRecordListModel.h"
 
@@ -48,11 +49,6 @@ RegistryKey authorizingDataKey(const std::optional<RegistryKey>& settingKey)
     return settingKey->CreateSubKey(SignerForm::kSubKeyName);
 }
 
-std::optional<std::string_view> view(const std::string& text)
-{
-    return std::string_view(text);
-}
-
 // The culture's short date with the year in full.
 QString shortDateFormat()
 {
@@ -79,22 +75,13 @@ SignerForm::SignerForm(const std::optional<RegistryKey>& settingKey, sidrel::Par
                        const CoreFactory& makeCore)
     : settingKey_(authorizingDataKey(settingKey)), parameters_(parameters), signerCore_(makeCore())
 {
-    try {
-        build();
-    } catch (...) {
-        // The core created the output file: it must not stay behind.
-        try {
-            signerCore_->Dispose();
-        } catch (...) {
-        }
-        throw;
-    }
+    signingcore::buildAround(*signerCore_, [this] { build(); });
 }
 
 SignerForm::SignerForm(const std::optional<RegistryKey>& settingKey, sidrel::Parameters& parameters,
                        const std::string& fileNameToSign, const std::string& fileNameSigned, ContentType contentType)
     : SignerForm(settingKey, parameters, [&] {
-          return std::make_unique<SignerCore>(parameters, view(fileNameToSign), view(fileNameSigned), contentType);
+          return signingcore::make<SignerCore>(parameters, fileNameToSign, fileNameSigned, contentType);
       })
 {
 }
@@ -103,19 +90,15 @@ SignerForm::SignerForm(const std::optional<RegistryKey>& settingKey, sidrel::Par
                        Stream& streamToSign, Stream& streamSigned, const std::string& attachmentFileName,
                        ContentType contentType)
     : SignerForm(settingKey, parameters, [&] {
-          return std::make_unique<SignerCore>(parameters, &streamToSign, &streamSigned, view(attachmentFileName),
-                                              contentType);
+          return signingcore::make<SignerCore>(parameters, streamToSign, streamSigned, attachmentFileName,
+                                               contentType);
       })
 {
 }
 
 SignerForm::~SignerForm()
 {
-    try {
-        Dispose();
-    } catch (...) {
-        // Whoever wanted to hear of it called Dispose() first.
-    }
+    disposeSilently();
 }
 
 void SignerForm::build()
@@ -387,19 +370,7 @@ void SignerForm::disposeParts()
 
 SigningDialogFactory SignerForm::factory()
 {
-    SigningDialogFactory factory;
-    factory.file = [](const std::optional<RegistryKey>& settingKey, sidrel::Parameters& parameters,
-                      const std::string& fileNameToSign, const std::string& fileNameSigned,
-                      ContentType contentType) -> std::unique_ptr<DialogBase> {
-        return std::make_unique<SignerForm>(settingKey, parameters, fileNameToSign, fileNameSigned, contentType);
-    };
-    factory.stream = [](const std::optional<RegistryKey>& settingKey, sidrel::Parameters& parameters,
-                        Stream& streamToSign, Stream& streamSigned, const std::string& attachmentFileName,
-                        ContentType contentType) -> std::unique_ptr<DialogBase> {
-        return std::make_unique<SignerForm>(settingKey, parameters, streamToSign, streamSigned, attachmentFileName,
-                                            contentType);
-    };
-    return factory;
+    return SigningDialogFactory::of<SignerForm>();
 }
 
 }  // namespace sidrel::ui::AuthorizingData::Forms

@@ -35,6 +35,26 @@ struct SigningDialogFactory {
     StreamForm stream;
 
     explicit operator bool() const noexcept { return file && stream; }
+
+    // The factory of `Dialog`, whose two constructors take the arguments of
+    // the two forms in their order.
+    template <class Dialog>
+    static SigningDialogFactory of()
+    {
+        SigningDialogFactory factory;
+        factory.file = [](const std::optional<RegistryKey>& settingKey, Parameters& parameters,
+                          const std::string& fileNameToSign, const std::string& fileNameSigned,
+                          ContentType contentType) -> std::unique_ptr<DialogBase> {
+            return std::make_unique<Dialog>(settingKey, parameters, fileNameToSign, fileNameSigned, contentType);
+        };
+        factory.stream = [](const std::optional<RegistryKey>& settingKey, Parameters& parameters,
+                            Stream& streamToSign, Stream& streamSigned, const std::string& attachmentFileName,
+                            ContentType contentType) -> std::unique_ptr<DialogBase> {
+            return std::make_unique<Dialog>(settingKey, parameters, streamToSign, streamSigned, attachmentFileName,
+                                            contentType);
+        };
+        return factory;
+    }
 };
 
 }  // namespace sidrel::ui

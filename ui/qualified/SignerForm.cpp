@@ -5,6 +5,7 @@
 #include "forms/FormExtension.h"
 #include "forms/MessageBoxes.h"
 #include "forms/SignaturesListForm.h"
+#include "forms/SigningCoreParts.h"
 
 #include <QPushButton>
 #include <QShowEvent>
@@ -24,11 +25,6 @@ std::optional<RegistryKey> qualifiedSignatureKey(const std::optional<RegistryKey
     return settingKey->CreateSubKey(SignerForm::kSubKeyName);
 }
 
-std::optional<std::string_view> view(const std::string& text)
-{
-    return std::string_view(text);
-}
-
 }  // namespace
 
 SignerForm::SignerForm(const std::optional<RegistryKey>& settingKey, sidrel::Parameters& parameters,
@@ -37,23 +33,14 @@ SignerForm::SignerForm(const std::optional<RegistryKey>& settingKey, sidrel::Par
       parameters_(parameters),
       signerCore_(makeCore())
 {
-    try {
-        layOut();
-    } catch (...) {
-        // The core created the output file: it must not stay behind.
-        try {
-            signerCore_->Dispose();
-        } catch (...) {
-        }
-        throw;
-    }
+    signingcore::buildAround(*signerCore_, [this] { layOut(); });
 }
 
 SignerForm::SignerForm(const std::optional<RegistryKey>& settingKey, sidrel::Parameters& parameters,
                        const std::string& fileNameToSign, const std::string& fileNameSigned, ContentType contentType,
                        CertificateStoreLister storeLister)
     : SignerForm(settingKey, parameters, std::move(storeLister), [&] {
-          return std::make_unique<SignerCore>(parameters, view(fileNameToSign), view(fileNameSigned), contentType);
+          return signingcore::make<SignerCore>(parameters, fileNameToSign, fileNameSigned, contentType);
       })
 {
 }
@@ -62,19 +49,15 @@ SignerForm::SignerForm(const std::optional<RegistryKey>& settingKey, sidrel::Par
                        Stream& streamToSign, Stream& streamSigned, const std::string& attachmentFileName,
                        ContentType contentType, CertificateStoreLister storeLister)
     : SignerForm(settingKey, parameters, std::move(storeLister), [&] {
-          return std::make_unique<SignerCore>(parameters, &streamToSign, &streamSigned, view(attachmentFileName),
-                                              contentType);
+          return signingcore::make<SignerCore>(parameters, streamToSign, streamSigned, attachmentFileName,
+                                               contentType);
       })
 {
 }
 
 SignerForm::~SignerForm()
 {
-    try {
-        Dispose();
-    } catch (...) {
-        // Whoever wanted to hear of it called Dispose() first.
-    }
+    disposeSilently();
 }
 
 void SignerForm::layOut()
@@ -162,19 +145,7 @@ void SignerForm::disposeParts()
 
 SigningDialogFactory SignerForm::factory()
 {
-    SigningDialogFactory factory;
-    factory.file = [](const std::optional<RegistryKey>& settingKey, sidrel::Parameters& parameters,
-                      const std::string& fileNameToSign, const std::string& fileNameSigned,
-                      ContentType contentType) -> std::unique_ptr<DialogBase> {
-        return std::make_unique<SignerForm>(settingKey, parameters, fileNameToSign, fileNameSigned, contentType);
-    };
-    factory.stream = [](const std::optional<RegistryKey>& settingKey, sidrel::Parameters& parameters,
-                        Stream& streamToSign, Stream& streamSigned, const std::string& attachmentFileName,
-                        ContentType contentType) -> std::unique_ptr<DialogBase> {
-        return std::make_unique<SignerForm>(settingKey, parameters, streamToSign, streamSigned, attachmentFileName,
-                                            contentType);
-    };
-    return factory;
+    return SigningDialogFactory::of<SignerForm>();
 }
 
 }  // namespace sidrel::ui::QualifiedSignature::Forms
