@@ -6,7 +6,9 @@
 #include "models/DataRecordListModel.h"
 #include "registry/RegistryHive.h"
 
+#include "AuthorizingDataRecords.h"
 #include "UiTestSupport.h"
+#include "support/ChildProcess.h"
 #include "support/ScopedTimeZone.h"
 #include "support/TempDir.h"
 
@@ -14,9 +16,6 @@
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <set>
 
@@ -28,49 +27,9 @@ using AuthorizingData::DataRecordLayout;
 using AuthorizingData::DataRecordSource;
 using History = RegistryCollection<DataRecord, DataRecordLayout>;
 
-struct RecordText {
-    std::string identyfikator = "44051401458";
-    std::string pierwszeImie = "Jan";
-    std::string nazwisko = "Kowalski";
-    DateTime dataUrodzenia = DateTime(1944, 5, 14);
-    std::string kwota = "0";
-    DateTime dataZapisu = DateTime();
-    DateTime dataUzycia = DateTime();
-    std::uint32_t rank = 0;
-};
-
-std::shared_ptr<DataRecord> recordOf(const RecordText& text)
-{
-    auto record = std::make_shared<DataRecord>();
-    record->setIdentyfikator(text.identyfikator);
-    record->setPierwszeImie(text.pierwszeImie);
-    record->setNazwisko(text.nazwisko);
-    record->setDataUrodzenia(text.dataUrodzenia);
-    record->setKwota(Decimal::parse(text.kwota));
-    record->setDataZapisu(text.dataZapisu);
-    record->setDataUzycia(text.dataUzycia);
-    record->setRank(text.rank);
-    return record;
-}
-
-void expectSameDate(const DateTime& actual, const DateTime& expected, const std::string& what)
-{
-    EXPECT_EQ(actual.ticks(), expected.ticks()) << what;
-    EXPECT_EQ(actual.kind(), expected.kind()) << what;
-}
-
-void expectSameRecord(const DataRecord& actual, const DataRecord& expected, const std::string& what)
-{
-    EXPECT_EQ(actual.Identyfikator(), expected.Identyfikator()) << what;
-    EXPECT_EQ(actual.PierwszeImie(), expected.PierwszeImie()) << what;
-    EXPECT_EQ(actual.Nazwisko(), expected.Nazwisko()) << what;
-    expectSameDate(actual.DataUrodzenia(), expected.DataUrodzenia(), what + ": DataUrodzenia");
-    // The amount as entered, its scale included.
-    EXPECT_EQ(actual.Kwota().toString(), expected.Kwota().toString()) << what;
-    expectSameDate(actual.DataZapisu(), expected.DataZapisu(), what + ": DataZapisu");
-    expectSameDate(actual.DataUzycia(), expected.DataUzycia(), what + ": DataUzycia");
-    EXPECT_EQ(actual.Rank(), expected.Rank()) << what;
-}
+using test::expectRecord;
+using test::recordOf;
+using test::RecordValues;
 
 class AuthorizingDataHistoryTest : public testing::Test {
 protected:
@@ -89,7 +48,7 @@ protected:
 TEST_F(AuthorizingDataHistoryTest, RecordsReadBackExactlyThroughAnotherConnection)
 {
     const test::ScopedTimeZone zone(test::kPolishTimeZone);
-    const std::pair<const char*, RecordText> cases[] = {
+    const std::pair<const char*, RecordValues> cases[] = {
         {"a new record", {"", "", "", DateTime(2000, 1, 1), "0", DateTime(), DateTime(), 0}},
         {"Polish letters and the largest amount",
          {"5260250274", "Łukasz", "Gęślą-Żółć", DateTime(1980, 5, 6), "79228162514264337593543950335",
@@ -110,7 +69,7 @@ TEST_F(AuthorizingDataHistoryTest, RecordsReadBackExactlyThroughAnotherConnectio
     const History reread(historyKey(open()));
     ASSERT_EQ(reread.Count(), std::size(cases));
     for (std::size_t i = 0; i < std::size(cases); ++i)
-        expectSameRecord(*reread[i], *recordOf(cases[i].second), cases[i].first);
+        expectRecord(*reread[i], cases[i].second, cases[i].first);
 }
 
 TEST_F(AuthorizingDataHistoryTest, StoredValuesAreTextThatNoLocaleChanges)
@@ -143,7 +102,7 @@ TEST_F(AuthorizingDataHistoryTest, ApplySortPutsTheMostUsedAndMostRecentFirst)
     const DateTime july(2024, 7, 1, 10, 0, 0, DateTimeKind::Local);
     History history(key_);
     // Added in an order that no key gives.
-    for (const RecordText& text : std::vector<RecordText>{
+    for (const RecordValues& text : std::vector<RecordValues>{
              {"1", "Adam", "Zieliński", {}, "0", march, march, 0},
              {"2", "Ewa", "Nowak", {}, "0", march, march, 2},
              {"3", "Jan", "Kowalski", {}, "0", march, july, 0},
@@ -231,7 +190,7 @@ TEST_F(AuthorizingDataHistoryTest, AFailedWriteLeavesNoHalfRecord)
     EXPECT_EQ(key_.GetValue("NextRecord"), counterBefore);
     const History reread(historyKey(open()));
     ASSERT_EQ(reread.Count(), 1u);
-    expectSameRecord(*reread[0], *recordOf({"1"}), "the record a failed save rewrote");
+    expectRecord(*reread[0], {"1"}, "the record a failed save rewrote");
 }
 
 struct Corruption {
@@ -282,25 +241,7 @@ TEST_F(AuthorizingDataHistoryTest, TwoProcessesAddingAtOnceLoseNothing)
         for (int i = 0; i < kRecords; ++i)
             history.Add(recordOf({who + "-" + std::to_string(i)}));
     };
-    pid_t children[2];
-    for (std::size_t c = 0; c < std::size(children); ++c) {
-        children[c] = fork();
-        ASSERT_NE(children[c], -1);
-        if (children[c] == 0) {
-            int status = 0;
-            try {
-                add("proces" + std::to_string(c));
-            } catch (...) {
-                status = 1;
-            }
-            _exit(status);
-        }
-    }
-    for (const pid_t child : children) {
-        int status = -1;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    EXPECT_TRUE(test::runForked(2, [&](int index) { add("proces" + std::to_string(index)); }));
     const History reread(key_);
     std::set<std::string> ids;
     for (std::size_t i = 0; i < reread.Count(); ++i)

@@ -90,13 +90,13 @@ TEST(AuthorizingDataHostTest, SignsADeclarationThroughPodpiszPlik)
     EXPECT_EQ(signatures[0].IdType(), "NIP");
     EXPECT_EQ(signatures[0].IdFull(), "5260250274");
 
-    test::AuthorizingDataText text;
-    text.identifier = "5260250274";
-    text.firstName = "Anna";
-    text.surname = "Nowak";
-    text.birthDate = "2000-01-01";
-    text.amount = "1250.5";
-    EXPECT_EQ(test::readFile(output), test::insertedBeforeLastClosingTag(declaration, test::appendedAuthorizingData(text)));
+    const std::string element = test::appendedAuthorizingData({.identifierElement = "NIP",
+                                                               .identifier = "5260250274",
+                                                               .firstName = "Anna",
+                                                               .surname = "Nowak",
+                                                               .birthDate = "2000-01-01",
+                                                               .amount = "1250.5"});
+    EXPECT_EQ(test::readFile(output), test::insertedBeforeLastClosingTag(declaration, element));
 }
 
 }  // namespace

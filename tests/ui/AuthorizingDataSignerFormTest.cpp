@@ -6,13 +6,13 @@
 #include "authorizingdata/AuthorizingDataSignerCore.h"
 #include "base/Clock.h"
 #include "controls/DecimalBox.h"
-#include "forms/SignaturesListForm.h"
 #include "hub/SignerHub.h"
 #include "io/MemoryStream.h"
 #include "models/DataRecordListModel.h"
 #include "native/HostMemory.h"
 #include "reading/SignaturesReader.h"
 
+#include "AuthorizingDataRecords.h"
 #include "UiTestSupport.h"
 #include "support/AuthorizingDataSamples.h"
 #include "support/ChildProcess.h"
@@ -69,31 +69,21 @@ struct Typed {
     QString kwota = QStringLiteral("1 234,50");
 };
 
-// The same data as the history stores it.
-struct Stored {
-    std::string identyfikator = "44051401458";
-    std::string pierwszeImie = "Łukasz";
-    std::string nazwisko = "Gęślą-Żółć";
-    DateTime dataUrodzenia = DateTime(1944, 5, 14);
-    std::string kwota = "1234.50";
-    DateTime dataZapisu = DateTime(2023, 4, 20, 12, 0, 0, DateTimeKind::Local);
-    DateTime dataUzycia = DateTime(2023, 4, 20, 12, 0, 0, DateTimeKind::Local);
-    std::uint32_t rank = 0;
-};
-
-std::shared_ptr<DataRecord> recordOf(const Stored& stored)
+// `document` as the typed defaults sign it: the input's bytes with the
+// empty comment and the element before the last closing tag.
+std::string withTypedDefaults(const std::string& document)
 {
-    auto record = std::make_shared<DataRecord>();
-    record->setIdentyfikator(stored.identyfikator);
-    record->setPierwszeImie(stored.pierwszeImie);
-    record->setNazwisko(stored.nazwisko);
-    record->setDataUrodzenia(stored.dataUrodzenia);
-    record->setKwota(Decimal::parse(stored.kwota));
-    record->setDataZapisu(stored.dataZapisu);
-    record->setDataUzycia(stored.dataUzycia);
-    record->setRank(stored.rank);
-    return record;
+    return test::insertedBeforeLastClosingTag(
+        document, test::appendedAuthorizingData({.identifierElement = "PESEL",
+                                                 .identifier = "44051401458",
+                                                 .firstName = "Łukasz",
+                                                 .surname = "Gęślą-Żółć",
+                                                 .birthDate = "1944-05-14",
+                                                 .amount = "1234.50"}));
 }
+
+using Stored = test::RecordValues;
+using test::recordOf;
 
 // Types `text` into `control` as keystrokes, replacing what it held;
 // letters beyond ASCII go as the text of their key events.
@@ -172,20 +162,6 @@ void expectElement(const DaneAutoryzujace& element, const Stored& data, ItemChoi
     EXPECT_EQ(element.Nazwisko, data.nazwisko);
     EXPECT_EQ(element.DataUrodzenia.ticks(), data.dataUrodzenia.ticks());
     EXPECT_EQ(element.Kwota.toString(), data.kwota);
-}
-
-void expectStored(const DataRecord& record, const Stored& expected, const std::string& what)
-{
-    EXPECT_EQ(record.Identyfikator(), expected.identyfikator) << what;
-    EXPECT_EQ(record.PierwszeImie(), expected.pierwszeImie) << what;
-    EXPECT_EQ(record.Nazwisko(), expected.nazwisko) << what;
-    EXPECT_EQ(record.DataUrodzenia().ticks(), expected.dataUrodzenia.ticks()) << what;
-    EXPECT_EQ(record.Kwota().toString(), expected.kwota) << what;
-    EXPECT_EQ(record.DataZapisu().ticks(), expected.dataZapisu.ticks()) << what;
-    EXPECT_EQ(record.DataZapisu().kind(), expected.dataZapisu.kind()) << what;
-    EXPECT_EQ(record.DataUzycia().ticks(), expected.dataUzycia.ticks()) << what;
-    EXPECT_EQ(record.DataUzycia().kind(), expected.dataUzycia.kind()) << what;
-    EXPECT_EQ(record.Rank(), expected.rank) << what;
 }
 
 RegistryKey historyKey()
@@ -318,25 +294,16 @@ TEST_F(AuthorizingDataSignerFormTest, FirstUseSignsAndStoresTheRecordWithRankZer
         << test::lastErrorText();
     EXPECT_EQ(test::lastErrorText(), "");
 
-    Stored expected;
-    expected.dataZapisu = kNow;
-    expected.dataUzycia = kNow;
+    const Stored expected{"44051401458", "Łukasz", "Gęślą-Żółć", DateTime(1944, 5, 14), "1234.50", kNow, kNow, 0};
     const std::string signedDocument = test::readFile(output());
-    test::AuthorizingDataText text;
-    text.identifierElement = "PESEL";
-    text.identifier = expected.identyfikator;
-    text.firstName = expected.pierwszeImie;
-    text.surname = expected.nazwisko;
-    text.birthDate = "1944-05-14";
-    text.amount = expected.kwota;
-    EXPECT_EQ(signedDocument, test::insertedBeforeLastClosingTag(declaration_, test::appendedAuthorizingData(text)));
+    EXPECT_EQ(signedDocument, withTypedDefaults(declaration_));
     const auto elements = authorizingDataIn(signedDocument);
     ASSERT_EQ(elements.size(), 1u);
     expectElement(elements[0], expected);
 
     const auto history = storedHistory();
     ASSERT_EQ(history.size(), 1u);
-    expectStored(*history[0], expected, "the new record");
+    test::expectRecord(*history[0], expected, "the new record");
 }
 
 // One use of the history: what is stored before, what the user does, and
@@ -374,7 +341,8 @@ Stored with(Stored record, const std::function<void(Stored&)>& change)
     return record;
 }
 
-const Stored kJan{"44051401458", "Jan", "Kowalski", DateTime(1944, 5, 14), "1234.50"};
+const Stored kJan{"44051401458", "Jan", "Kowalski", DateTime(1944, 5, 14), "1234.50",
+                  DateTime(2023, 4, 20, 12, 0, 0, DateTimeKind::Local), DateTime(2023, 4, 20, 12, 0, 0, DateTimeKind::Local)};
 const Stored kAnna{"02270803624", "Anna", "Nowak", DateTime(2002, 7, 8), "10",
                    DateTime(2023, 1, 2, 8, 0, 0, DateTimeKind::Local), DateTime(2024, 1, 2, 8, 0, 0, DateTimeKind::Local),
                    3};
@@ -393,7 +361,7 @@ TEST_P(HistoryReuseTest, StoresWhatTheRecordEqualitySays)
     const auto history = storedHistory();
     ASSERT_EQ(history.size(), c.after.size());
     for (std::size_t i = 0; i < history.size(); ++i)
-        expectStored(*history[i], c.after[i], "record " + std::to_string(i));
+        test::expectRecord(*history[i], c.after[i], "record " + std::to_string(i));
 }
 
 // The rows show the seeded records sorted: Anna (rank 3) above Jan.
@@ -738,25 +706,15 @@ TEST_F(AuthorizingDataSignerFormTest, EnterSignsAndEverythingElseClosesWithoutSi
 TEST_F(AuthorizingDataSignerFormTest, TheExistingSignaturesButtonListsThem)
 {
     const std::string signedTwice = signedWith(signedWith(declaration_, kJan), kAnna);
-    QStringList row;
-    int rows = -1;
+    std::vector<QStringList> rows;
     const std::int32_t result = signFile(signedTwice, [&](SignerForm& form) {
         EXPECT_EQ(form.buttonSignatures().text(), "Istniejące podpisy (2)");
-        test::whenShown<SignaturesListForm>([&](SignaturesListForm& list) {
-            EXPECT_TRUE(list.isModal());
-            EXPECT_EQ(list.parentWidget(), &form);
-            const QAbstractItemModel& model = *list.grid().model();
-            rows = model.rowCount();
-            for (int column = 0; column < model.columnCount(); ++column)
-                row << model.index(1, column).data().toString();
-            click(&list.closeButton());
-        });
-        click(&form.buttonSignatures());
-        EXPECT_TRUE(form.isVisible()) << "closing the list closed the dialog";
+        rows = test::listedSignatures(form, form.buttonSignatures());
         click(&form.buttonCancel());
     });
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(rows, 2);
+    ASSERT_EQ(rows.size(), 2u);
+    const QStringList& row = rows[1];
     ASSERT_EQ(row.size(), 5);
     EXPECT_EQ(row[0], "Anna Nowak");
     EXPECT_EQ(row[1], "PESEL");
@@ -794,12 +752,7 @@ TEST_F(AuthorizingDataSignerFormTest, DisposingRemovesAnUnfinishedOutputOnce)
 {
     Parameters parameters;
     SignerForm form(SignerHub::settingKey(), parameters, input(declaration_).string(), output().string());
-    EXPECT_TRUE(std::filesystem::exists(output()));
-    form.Dispose();
-    EXPECT_FALSE(std::filesystem::exists(output()));
-    files_.write(output().filename().string(), "inny plik");
-    form.Dispose();
-    EXPECT_TRUE(std::filesystem::exists(output())) << "a second disposal deleted again";
+    test::expectDisposalRemovesOutputOnce(form, output());
 }
 
 // XML documents that Debian packages ship, made by other programs: the
@@ -834,16 +787,7 @@ TEST_F(AuthorizingDataSignerFormTest, DocumentsFromDebianPackages)
         });
         ASSERT_EQ(result, 1) << d.path << ": " << test::lastErrorText();
         EXPECT_TRUE(shown);
-        test::AuthorizingDataText text;
-        text.identifierElement = "PESEL";
-        text.identifier = "44051401458";
-        text.firstName = "Łukasz";
-        text.surname = "Gęślą-Żółć";
-        text.birthDate = "1944-05-14";
-        text.amount = "1234.50";
-        EXPECT_EQ(test::readFile(output()),
-                  test::insertedBeforeLastClosingTag(document, test::appendedAuthorizingData(text)))
-            << d.path;
+        EXPECT_EQ(test::readFile(output()), withTypedDefaults(document)) << d.path;
     }
     EXPECT_GT(tried, 0) << "no document of the packages is installed";
 }

@@ -5,12 +5,10 @@
 #include "registry/TolmekRegistry.h"
 
 #include "UiTestSupport.h"
+#include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <fstream>
 
@@ -125,25 +123,7 @@ TEST_F(RegistryTest, TwoProcessesCountingTogetherLoseNoUpdate)
                 return RegistryValue::dword(current ? current->asDWord() + 1 : 1);
             });
     };
-    pid_t children[2];
-    for (pid_t& child : children) {
-        child = fork();
-        ASSERT_NE(child, -1);
-        if (child == 0) {
-            int status = 0;
-            try {
-                count();
-            } catch (...) {
-                status = 1;
-            }
-            _exit(status);
-        }
-    }
-    for (const pid_t child : children) {
-        int status = -1;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    EXPECT_TRUE(test::runForked(2, [&](int) { count(); }));
     EXPECT_EQ(root_.OpenSubKey("Software\\Counter")->GetValue("Licznik"), RegistryValue::dword(2 * kIncrements));
 }
 

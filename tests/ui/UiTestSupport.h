@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -26,6 +27,10 @@ inline void PrintTo(const QString& text, std::ostream* os)
 {
     *os << '"' << text.toStdString() << '"';
 }
+
+namespace sidrel::ui {
+class DialogBase;
+}  // namespace sidrel::ui
 
 namespace sidrel::test {
 
@@ -104,6 +109,15 @@ struct MessageBoxAnswer {
     MessageBoxSeen* seen = nullptr;
 };
 void answerMessageBoxes(std::vector<MessageBoxAnswer> answers);
+
+// Clicks a signing dialog's "Istniejące podpisy" button and reads the list
+// that opens, modal over `dialog`, then closes it: the cell texts, row by
+// row.
+std::vector<QStringList> listedSignatures(QWidget& dialog, QAbstractButton& button);
+
+// Disposing of `dialog` removes its unfinished `output` file, and a second
+// disposal leaves a new file of that name alone.
+void expectDisposalRemovesOutputOnce(ui::DialogBase& dialog, const std::filesystem::path& output);
 
 // The last-error text through the exports ("" when the slot is empty).
 std::string lastErrorText();
