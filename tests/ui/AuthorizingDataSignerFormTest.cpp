@@ -748,6 +748,20 @@ TEST_F(AuthorizingDataSignerFormTest, AFailedSigningIsShownAndTheNextAttemptSign
     EXPECT_EQ(storedHistory().size(), 1u);
 }
 
+TEST_F(AuthorizingDataSignerFormTest, AHistoryThatCannotBeWrittenFailsTheCallAfterSigning)
+{
+    const std::int32_t result = signFile(declaration_, [](SignerForm& form) {
+        typeRecord(form, {});
+        // Gone under the dialog's feet, as another program might do.
+        SignerHub::settingKey().DeleteSubKeyTree(SignerForm::kSubKeyName);
+        click(&form.buttonSign());
+    });
+    EXPECT_EQ(result, -10);
+    EXPECT_NE(test::lastErrorText().find("has been deleted"), std::string::npos) << test::lastErrorText();
+    // The document was complete before the history failed.
+    EXPECT_EQ(test::readFile(output()), withTypedDefaults(declaration_));
+}
+
 TEST_F(AuthorizingDataSignerFormTest, DisposingRemovesAnUnfinishedOutputOnce)
 {
     Parameters parameters;
