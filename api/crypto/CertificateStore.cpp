@@ -1,10 +1,8 @@
 #include "crypto/CertificateStore.h"
 
+#include "base/UserFolders.h"
 #include "crypto/Pkcs11TokenCertificates.h"
 #include "crypto/SoftStoreFolder.h"
-
-#include <pwd.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -24,18 +22,6 @@ bool equalsIgnoringCase(std::string_view left, std::string_view right)
     });
 }
 
-std::filesystem::path homeFolder()
-{
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return home;
-    passwd entry{};
-    passwd* found = nullptr;
-    std::string buffer(16384, '\0');
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir)
-        return found->pw_dir;
-    return {};
-}
-
 }  // namespace
 
 CertificateStore::CertificateStore(std::string_view name, StoreLocation location)
@@ -52,16 +38,8 @@ CertificateStore::CertificateStore(std::string_view name, StoreLocation location
 
 std::filesystem::path CertificateStore::softStoreFolder()
 {
-    std::filesystem::path data;
-    if (const char* configured = std::getenv("XDG_DATA_HOME"); configured && *configured)
-        data = configured;
-    if (!data.is_absolute()) {
-        const std::filesystem::path home = homeFolder();
-        if (home.empty())
-            return {};
-        data = home / ".local" / "share";
-    }
-    return data / "Tolmek" / "Certificates" / "My";
+    const std::filesystem::path data = UserFolders::dataHome();
+    return data.empty() ? data : data / "Tolmek" / "Certificates" / "My";
 }
 
 std::vector<std::string> CertificateStore::pkcs11ModulePaths()

@@ -1,7 +1,6 @@
 #include "trustedprofile/ServiceAddresses.h"
 
-#include "base/Error.h"
-#include "net/Uri.h"
+#include "net/HttpsOrigin.h"
 
 #include <cstdlib>
 
@@ -9,14 +8,7 @@ namespace sidrel::TrustedProfile {
 
 ServiceAddresses ServiceAddresses::forOrigin(std::string_view origin)
 {
-    while (origin.ends_with('/'))
-        origin.remove_suffix(1);
-    const Uri uri = Uri::parse(origin);
-    if (uri.scheme() != "https" || uri.path() != "/" || !uri.query().empty())
-        throw UriFormatError("Adres usługi Profilu Zaufanego musi być samym początkiem adresu https, na przykład " +
-                             std::string(kDefaultOrigin) + ": \"" + std::string(origin) + "\".");
-
-    const std::string base(origin);
+    const std::string base = httpsOrigin(origin, "Adres usługi Profilu Zaufanego", kDefaultOrigin);
     ServiceAddresses addresses;
     addresses.origin = base;
     addresses.InitializeUrl = base +

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Visibility.h"
+
 #include <string>
 #include <string_view>
 
@@ -13,7 +15,7 @@ namespace sidrel::TrustedProfile {
 // (scheme, host and optional port, such as "https://127.0.0.1:8443"), so
 // that tests and staging can point the client at another deployment. The
 // variable is read when the addresses are made.
-struct ServiceAddresses {
+struct SIDREL_CXX_API ServiceAddresses {
     static constexpr std::string_view kDefaultOrigin = "https://www.gov.pl";
     static constexpr const char* kOriginVariable = "SIDREL_TP_SERVICE_HOST";
 

@@ -157,7 +157,8 @@ TEST(ServiceAddressesTest, GovernmentPortalUnlessTheEnvironmentNamesAnotherOrigi
         EXPECT_EQ(ServiceAddresses::fromEnvironment().UploadFileUrl,
                   "https://staging.example:8443/nforms/rest/signer/file");
     }
-    for (const char* wrong : {"http://www.gov.pl", "https://www.gov.pl/nforms", "www.gov.pl", "https://a?b=1"}) {
+    for (const char* wrong : {"http://www.gov.pl", "https://www.gov.pl/nforms", "www.gov.pl", "https://a?b=1",
+                              "https://jan@www.gov.pl", "https://www.gov.pl#top"}) {
         test::ScopedEnvironment bad("SIDREL_TP_SERVICE_HOST", wrong);
         EXPECT_THROW(ServiceAddresses::fromEnvironment(), UriFormatError) << wrong;
         test::MemoryDownloadSink output;

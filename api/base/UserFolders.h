@@ -1,0 +1,17 @@
+#pragma once
+
+#include "base/Visibility.h"
+
+#include <filesystem>
+
+namespace sidrel::UserFolders {
+
+// The user's home folder: $HOME, else the password database's entry;
+// empty when neither names one.
+SIDREL_CXX_API std::filesystem::path home();
+
+// The user's data folder: $XDG_DATA_HOME, or ~/.local/share when that is
+// unset, empty or relative; empty when there is no home folder either.
+SIDREL_CXX_API std::filesystem::path dataHome();
+
+}  // namespace sidrel::UserFolders
