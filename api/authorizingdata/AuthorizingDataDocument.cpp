@@ -17,7 +17,7 @@ void appendAuthorizingData(std::string_view xml, const DataRecord& data, const l
     // text without a document element.
     const libxml::Doc document = libxml::readDocument(xml);
     data.AppendSigature(document.get());
-    libxml::writeDocumentAsRead(document.get(), sink);
+    libxml::writeDocumentAsRead(document.get(), xml, sink);
 }
 
 }  // namespace sidrel::AuthorizingData

@@ -11,7 +11,8 @@ namespace sidrel {
 
 // A regular expression compiled once with PCRE2 in UTF mode; named groups
 // are written (?'name'...). Matching text that is not valid UTF-8 is an
-// ArgumentError.
+// ArgumentError; a match that PCRE2 gives up (its match, depth or heap
+// limit reached) is an InvalidOperationError naming the reason.
 class SIDREL_CXX_API Regex {
 public:
     enum Option : std::uint32_t {
@@ -49,9 +50,16 @@ public:
 
     // The first match in `text`, or nothing.
     std::optional<Match> match(std::string_view text) const;
+    // The match that starts last, looking from every character position in
+    // turn (so matches may overlap), or nothing. Each search is anchored
+    // nowhere, so the whole takes time in proportion to the text for a
+    // pattern whose matches are short.
+    std::optional<Match> lastMatch(std::string_view text) const;
 
 private:
     struct Code;
+    std::optional<Match> matchAt(std::string_view text, std::size_t start, std::uint32_t options) const;
+
     std::unique_ptr<Code> code_;
 };
 

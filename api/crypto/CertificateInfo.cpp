@@ -80,12 +80,16 @@ std::span<const PropertyDescriptor> CertificateInfo::Properties() noexcept
 
 CertificateFlags CertificateInfo::flagsOf(const sidrel::Certificate& certificate)
 {
-    // Compared as UTC instants, so that the hour a clock change repeats
-    // cannot turn the comparison around.
+    // The validity as the list shows it, in local time, against the local
+    // date and time read afresh for each comparison: a week ahead is the
+    // same wall-clock time seven days later, whatever clock change lies
+    // between.
+    const DateTime validFrom = certificate.NotBefore().toLocalTime();
+    const DateTime validTo = certificate.NotAfter().toLocalTime();
     CertificateFlags flags{};
-    if (certificate.NotBefore() > Clock::utcNow() || certificate.NotAfter() < Clock::utcNow())
+    if (validFrom > Clock::now() || validTo < Clock::now())
         flags |= CertificateFlags::Expired;
-    else if (certificate.NotAfter() < Clock::utcNow() + kExpireSoonWindow)
+    else if (validTo < Clock::now() + kExpireSoonWindow)
         flags |= CertificateFlags::ExpireSoon;
 
     for (const auto& extension : certificate.Extensions()) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pdf/XrefSection.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -8,8 +10,6 @@
 #include <vector>
 
 namespace sidrel::pdf {
-
-enum class XrefKind { Table, Stream };
 
 // One incremental update of a PDF file: new objects, new versions of
 // existing objects, and a cross-reference section with its trailer, to be

@@ -6,6 +6,7 @@
 #include "pdf/PadesSignedData.h"
 #include "pdf/PdfSyntax.h"
 #include "pdf/WidgetRenderer.h"
+#include "pdf/XrefSection.h"
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
@@ -26,59 +27,6 @@ constexpr std::size_t kByteRangeField = 10;
 constexpr std::string_view kContentsKey = "/Contents <";
 // Room left beyond the largest signature the certificate and key can make.
 constexpr std::size_t kContentsSlack = 32;
-
-bool isWhiteSpace(char c)
-{
-    return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0';
-}
-
-// The offset after the file's last "startxref".
-std::optional<std::int64_t> lastStartXref(std::string_view file)
-{
-    const std::size_t at = file.rfind("startxref");
-    if (at == std::string_view::npos)
-        return std::nullopt;
-    std::size_t i = at + 9;
-    while (i < file.size() && isWhiteSpace(file[i]))
-        ++i;
-    std::int64_t value = 0;
-    std::size_t digits = 0;
-    while (i < file.size() && file[i] >= '0' && file[i] <= '9' && digits < 18) {
-        value = value * 10 + (file[i++] - '0');
-        ++digits;
-    }
-    if (digits == 0)
-        return std::nullopt;
-    return value;
-}
-
-// The kind of the cross-reference section at `offset`: a table begins with
-// "xref", a stream with "n g obj".
-std::optional<XrefKind> xrefKindAt(std::string_view file, std::int64_t offset)
-{
-    if (offset < 0 || static_cast<std::size_t>(offset) >= file.size())
-        return std::nullopt;
-    std::size_t i = static_cast<std::size_t>(offset);
-    while (i < file.size() && isWhiteSpace(file[i]))
-        ++i;
-    if (file.substr(i, 4) == "xref")
-        return XrefKind::Table;
-    const auto skipDigits = [&]() {
-        const std::size_t start = i;
-        while (i < file.size() && file[i] >= '0' && file[i] <= '9')
-            ++i;
-        return i > start;
-    };
-    const auto skipBlanks = [&]() {
-        const std::size_t start = i;
-        while (i < file.size() && isWhiteSpace(file[i]))
-            ++i;
-        return i > start;
-    };
-    if (skipDigits() && skipBlanks() && skipDigits() && skipBlanks() && file.substr(i, 3) == "obj")
-        return XrefKind::Stream;
-    return std::nullopt;
-}
 
 std::string ref(int object, int generation = 0)
 {
@@ -266,6 +214,10 @@ PdfDocument::PdfDocument(std::string& bytes) : bytes_(bytes), originalSize_(byte
     } catch (const std::exception& e) {
         throw kit::ESecureBlackboxError(std::string("The document cannot be read as PDF: ") + e.what());
     }
+    const auto lastXref = lastXrefSection(bytes_);
+    if (!lastXref)
+        throw kit::ESecureBlackboxError(kDamagedXrefMessage);
+    lastXref_ = *lastXref;
 }
 
 PdfDocument::~PdfDocument() = default;
@@ -330,10 +282,6 @@ void PdfDocument::commit(PdfSignature& signature)
     if (allPages.empty())
         throw kit::ESecureBlackboxError("The document has no pages.");
     const std::string_view original(bytes_.data(), originalSize_);
-    const auto previous = lastStartXref(original);
-    const auto kind = previous ? xrefKindAt(original, *previous) : std::nullopt;
-    if (!kind)
-        throw kit::ESecureBlackboxError("The document's cross-reference information is damaged.");
 
     // New objects never take a number the file used, freed ones included.
     QPDFObjectHandle trailer = qpdf_->getTrailer();
@@ -355,13 +303,17 @@ void PdfDocument::commit(PdfSignature& signature)
         freeFieldName(acroForm.isDictionary() ? acroForm.getKey("/Fields") : QPDFObjectHandle::newNull());
     const auto signaturePage =
         static_cast<std::size_t>(std::clamp(signature.Page, 0, static_cast<int>(allPages.size()) - 1));
+    QPDFObjectHandle needAppearances =
+        acroForm.isDictionary() ? acroForm.getKey("/NeedAppearances") : QPDFObjectHandle::newNull();
+    const bool viewersRedrawFields = needAppearances.isBool() && needAppearances.getBoolValue();
     WidgetRenderer renderer(signature, update);
-    const WidgetRenderer::Placement placement = renderer.render(allPages, signaturePage, fieldName, signatureObject);
+    const WidgetRenderer::Placement placement =
+        renderer.render(allPages, signaturePage, fieldName, signatureObject, viewersRedrawFields);
     addToAnnots(update, allPages, placement.widgets);
     addToForm(update, catalog, placement.field);
 
-    const std::string tail = update.write(originalSize_, originalSize_ ? original.back() : '\n', *kind, *previous,
-                                          trailerEntries(trailer), oldSize);
+    const std::string tail = update.write(originalSize_, originalSize_ ? original.back() : '\n', lastXref_.kind,
+                                          lastXref_.offset, trailerEntries(trailer), oldSize);
 
     // qpdf reads the original bytes, which may move when they grow.
     pages_.clear();

@@ -2,6 +2,7 @@
 
 #include "pdf/PdfPageTree.h"
 #include "pdf/PdfSignature.h"
+#include "pdf/XrefSection.h"
 
 #include <memory>
 #include <string>
@@ -20,8 +21,9 @@ class PdfDocument {
 public:
     // Opens the document that `bytes` holds; they must not change until
     // Close. Throws kit::ESecureBlackboxError for bytes qpdf cannot read as
-    // PDF. An encrypted document opens (Encrypted() is true) but cannot be
-    // signed.
+    // PDF and for a file whose last cross-reference section cannot be found
+    // (an update could not be linked to it). An encrypted document opens
+    // (Encrypted() is true) but cannot be signed.
     explicit PdfDocument(std::string& bytes);
     ~PdfDocument();
     PdfDocument(const PdfDocument&) = delete;
@@ -50,6 +52,7 @@ private:
     std::size_t originalSize_;
     std::unique_ptr<QPDF> qpdf_;
     bool encrypted_ = false;
+    XrefSection lastXref_;
     bool closed_ = false;
     std::vector<PdfPage> pages_;
     bool pagesRead_ = false;

@@ -5,7 +5,10 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
+#include "pdf/XrefSection.h"
+
 #include <set>
+#include <stdexcept>
 #include <utility>
 
 namespace sidrel::pdf {
@@ -97,6 +100,10 @@ std::vector<PdfSignatureField> readSignatureFields(std::string_view pdf)
     QPDF document;
     document.setSuppressWarnings(true);
     document.processMemoryFile("document", pdf.data(), pdf.size());
+    // Opened all the same, but no update could be linked to it: refused
+    // here, before anyone is asked to sign it.
+    if (!lastXrefSection(pdf))
+        throw std::runtime_error(kDamagedXrefMessage);
     QPDFObjectHandle form = document.getRoot().getKey("/AcroForm");
     if (!form.isDictionary())
         return {};

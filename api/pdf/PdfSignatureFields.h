@@ -35,7 +35,9 @@ struct PdfSignatureField {
 // pages do). Each field object is visited once, so reference loops end. The
 // document is opened by qpdf with its usual recovery of damaged files; its
 // warnings are not shown. Throws qpdf's failure (a std::exception) when the
-// bytes cannot be opened as a PDF.
+// bytes cannot be opened as a PDF, and a std::runtime_error when its last
+// "startxref" does not lead to a cross-reference section (a file that
+// readers repair, but that no update can be added to).
 std::vector<PdfSignatureField> readSignatureFields(std::string_view pdf);
 
 }  // namespace sidrel::pdf

@@ -15,6 +15,7 @@ enum AnnotationFlag {
     kNoZoom = 8,
     kNoRotate = 16,
     kNoView = 32,
+    kReadOnly = 64,
     kLocked = 128,
     kToggleNoView = 256,
     kLockedContents = 512,
@@ -106,7 +107,8 @@ std::pair<std::array<double, 4>, int> WidgetRenderer::footprint(const PdfPage& p
 }
 
 WidgetRenderer::Placement WidgetRenderer::render(const std::vector<PdfPage>& pages, std::size_t signaturePage,
-                                                 const std::string& fieldName, int signatureObject)
+                                                 const std::string& fieldName, int signatureObject,
+                                                 bool viewersRedrawFields)
 {
     Placement placement;
     placement.field = update_.newObject();
@@ -120,14 +122,24 @@ WidgetRenderer::Placement WidgetRenderer::render(const std::vector<PdfPage>& pag
     if (widget_.ReadOnly)
         fieldEntries += " /Ff " + std::to_string(kFieldReadOnly);
 
+    // The widget's entries on a page; a visible widget on a form whose
+    // fields viewers redraw also gets its picture beneath it.
     const auto widgetEntries = [&](std::size_t pageIndex) {
         const PdfPage& page = pages[pageIndex];
         const auto [rect, rotation] = footprint(page);
-        std::string entries = " /Type /Annot /Subtype /Widget /Rect " + rectangle(rect) + " /P " +
-                              QPDFObjectHandle(page.dictionary).unparse() + " /F " + std::to_string(annotationFlags());
+        const std::string place = " /Rect " + rectangle(rect) + " /P " + QPDFObjectHandle(page.dictionary).unparse();
+        std::string entries = " /Type /Annot /Subtype /Widget" + place + " /F " + std::to_string(annotationFlags());
         if (!signature_.Invisible) {
-            entries += " /MK << /R " + std::to_string(rotation) + " >> /AP << /N " +
-                       IncrementalUpdate::reference(appearance.form(width, height, rotation)) + " >>";
+            const std::string form = IncrementalUpdate::reference(appearance.form(width, height, rotation));
+            entries += " /MK << /R " + std::to_string(rotation) + " >> /AP << /N " + form + " >>";
+            if (viewersRedrawFields) {
+                const int picture = update_.newObject();
+                update_.setObject(picture, 0,
+                                  "<< /Type /Annot /Subtype /Stamp" + place + " /F " +
+                                      std::to_string(annotationFlags() | kReadOnly | kLocked) + " /AP << /N " + form +
+                                      " >> >>");
+                placement.widgets.emplace_back(pageIndex, picture);
+            }
         }
         return entries;
     };

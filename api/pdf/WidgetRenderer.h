@@ -89,7 +89,8 @@ public:
 
     struct Placement {
         int field = 0;
-        // Widget annotations by page index, in page order.
+        // The annotations to add to the pages, by page index, in page order;
+        // on a page, in the order they are drawn.
         std::vector<std::pair<std::size_t, int>> widgets;
     };
 
@@ -98,8 +99,19 @@ public:
     // Writes the field named `fieldName` whose value is the signature
     // dictionary `signatureObject`, its widgets and their appearance.
     // `signaturePage` is a valid index into `pages`.
+    //
+    // `viewersRedrawFields`: the form asks viewers to make its fields'
+    // appearances (/NeedAppearances true, as LibreOffice writes it, into
+    // appearances it leaves empty). poppler (Evince, Okular, pdftoppm) then
+    // redraws every field widget itself, and a signature widget as an empty
+    // box, whatever appearance it has. So each visible widget gets its
+    // picture beneath it as well: a locked, read-only stamp annotation with
+    // the same appearance, which every viewer draws as it is. The widget
+    // stays on top, so that a click on the picture reaches the signature.
+    // The request itself stays, so the form's other fields are shown as
+    // before.
     Placement render(const std::vector<PdfPage>& pages, std::size_t signaturePage, const std::string& fieldName,
-                     int signatureObject);
+                     int signatureObject, bool viewersRedrawFields = false);
 
     // The pages that carry the widget, in order.
     std::vector<std::size_t> selectPages(std::size_t pageCount, std::size_t signaturePage) const;

@@ -22,11 +22,17 @@ SecurityHandler handlerOf(std::string_view subFilter)
     return SecurityHandler::Other;
 }
 
+// A /Contents that is no signed-data message counts as none: the entry
+// keeps what else can be read, and the document can still be signed.
 std::optional<CmsSignedData> messageOf(const pdf::PdfSignatureField& field)
 {
     if (!field.Contents)
         return std::nullopt;
-    return CmsSignedData::parse(*field.Contents);
+    try {
+        return CmsSignedData::parse(*field.Contents);
+    } catch (const CryptoError&) {
+        return std::nullopt;
+    }
 }
 
 SignatureInfo pdfEntry(pdf::PdfSignatureField field)

@@ -13,9 +13,10 @@ namespace sidrel {
 // message of /Contents); adbe.pkcs7.detached and adbe.pkcs7.sha1 give every
 // certificate of the CMS message, adbe.x509.rsa_sha1 every certificate of
 // /Cert; any other adds nothing but the signing time. A Trusted Profile
-// reason names the signer instead. Fails when the PDF cannot be opened, a
-// /Contents that the handler reads is no CMS signed-data message, or a
-// certificate does not decode.
+// reason names the signer instead; a /Contents that is no CMS signed-data
+// message gives what a missing one gives. Fails when the PDF cannot be
+// opened, its last cross-reference section cannot be found, or a
+// certificate of /Cert does not decode.
 std::vector<SignatureInfo> scanPdfSignatures(std::string_view document);
 
 }  // namespace sidrel

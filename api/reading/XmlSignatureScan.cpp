@@ -5,6 +5,7 @@
 #include "base/Error.h"
 #include "reading/Deserialize.h"
 #include "xml/LibXml.h"
+#include "xml/SafeReading.h"
 #include "xml/XmlErrorCapture.h"
 #include "xml/XmlNodes.h"
 
@@ -114,12 +115,26 @@ bool isCandidate(const xmlChar* localName)
     throw XmlFormatError(errors.message(), errors.line(), errors.column());
 }
 
+// A candidate, built as a tree with everything inside it and checked
+// before it is mapped.
+const xmlNode& expandedCandidate(xmlTextReader* reader, const libxml::ErrorCapture& errors, int depth)
+{
+    const xmlNode* node = xmlTextReaderExpand(reader);
+    if (!node)
+        throwParseError(errors);
+    libxml::checkSubtree(*node, depth);
+    return *node;
+}
+
 }  // namespace
 
 std::vector<SignatureInfo> scanXmlSignatures(std::string_view document)
 {
     if (document.size() > static_cast<std::size_t>(INT_MAX))
         throw XmlFormatError("The XML document is larger than the parser reads (2 GB).", 0, 0);
+    // The document type declaration, if any, is read with the guards first,
+    // so that the stream reader below meets only what they let through.
+    libxml::checkProlog(document);
 
     libxml::ErrorCapture errors;
     libxml::TextReader reader(xmlReaderForMemory(document.data(), static_cast<int>(document.size()), nullptr,
@@ -132,27 +147,22 @@ std::vector<SignatureInfo> scanXmlSignatures(std::string_view document)
     int status = xmlTextReaderRead(reader.get());
     while (status == 1) {
         const int type = xmlTextReaderNodeType(reader.get());
-        if (type == XML_READER_TYPE_DOCUMENT_TYPE)
-            throw XmlFormatError("A document type declaration is not allowed in a document to sign.",
-                                 xmlTextReaderGetParserLineNumber(reader.get()),
-                                 xmlTextReaderGetParserColumnNumber(reader.get()));
         const int depth = xmlTextReaderDepth(reader.get());
-        if (type == XML_READER_TYPE_ELEMENT && depth <= 1) {
-            if (isCandidate(xmlTextReaderConstLocalName(reader.get()))) {
-                const xmlNode* node = xmlTextReaderExpand(reader.get());
-                if (!node)
-                    throwParseError(errors);
-                examine(*node, entries);
-                status = xmlTextReaderNext(reader.get());
-                continue;
-            }
-            // A direct child that is neither is skipped with its content;
-            // the document element is entered to reach its children.
-            if (depth == 1) {
-                status = xmlTextReaderNext(reader.get());
-                continue;
-            }
+        if (const xmlNode* node = xmlTextReaderCurrentNode(reader.get()))
+            libxml::checkNode(*node, depth + 1);
+        if (type == XML_READER_TYPE_ELEMENT && depth <= 1 &&
+            isCandidate(xmlTextReaderConstLocalName(reader.get()))) {
+            const xmlNode& node = expandedCandidate(reader.get(), errors, depth + 1);
+            examine(node, entries);
+            // A document element that is itself a signature or authorizing
+            // data: its direct children are examined as well.
+            if (depth == 0)
+                xmlnodes::forEachChildElement(node, [&](const xmlNode& child) { examine(child, entries); });
+            status = xmlTextReaderNext(reader.get());
+            continue;
         }
+        // Everything else is read through, node by node, so that every
+        // node is checked; nothing of it is kept.
         status = xmlTextReaderRead(reader.get());
     }
     if (status < 0 || errors.failed())

@@ -2,6 +2,7 @@
 
 #include "base/Base64.h"
 #include "base/EnumTable.h"
+#include "base/Error.h"
 #include "schemes/RecordClass.h"
 #include "schemes/XmlRecordReader.h"
 #include "schemes/XmlRecordWriter.h"
@@ -102,9 +103,13 @@ public:
     }
     void setInteger(Record& owner, std::size_t index, std::int32_t value) const override
     {
-        if constexpr (Form::kPathInteger)
-            as<Owner>(owner).*member_ = Form::fromInteger(value);
-        else
+        if constexpr (Form::kPathInteger) {
+            auto converted = Form::fromInteger(value);
+            if (!converted)
+                throw ArgumentError("The value " + std::to_string(value) + " is not a value of " + name() + " (" +
+                                    Form::valueList() + ").");
+            as<Owner>(owner).*member_ = std::move(*converted);
+        } else
             MemberDescriptor::setInteger(owner, index, value);
     }
     bool getBoolean(const Record& owner, std::size_t index) const override
@@ -184,7 +189,8 @@ struct IntegerForm {
     static std::string format(Int value) { return std::to_string(value); }
     static std::optional<Int> parse(std::string_view text) { return parseXmlInteger<Int>(text); }
     static std::int32_t toInteger(Int value) { return static_cast<std::int32_t>(value); }
-    static Int fromInteger(std::int32_t value) { return static_cast<Int>(value); }
+    static std::optional<Int> fromInteger(std::int32_t value) { return static_cast<Int>(value); }
+    static std::string valueList() { return typeName(); }
 };
 
 struct DoubleForm {
@@ -197,9 +203,9 @@ struct DoubleForm {
     static std::optional<double> parse(std::string_view text) { return parseXmlDouble(text); }
 };
 
-// An enumeration written by member name, exactly as declared. A value
-// without a member (only a property path can make one) is written as its
-// number, which reading refuses.
+// An enumeration written by member name, exactly as declared. A property
+// path sets it by number, to member values only, so that every value has a
+// name to be written with.
 template <class E>
 struct EnumNameForm {
     static constexpr bool kPlainText = true;  // member names and numbers need no escaping
@@ -211,7 +217,21 @@ struct EnumNameForm {
     static std::string format(E value) { return enumNameOrNumber(value); }
     static std::optional<E> parse(std::string_view text) { return enumFromName<E>(text); }
     static std::int32_t toInteger(E value) { return static_cast<std::int32_t>(value); }
-    static E fromInteger(std::int32_t value) { return static_cast<E>(value); }
+    static std::optional<E> fromInteger(std::int32_t value)
+    {
+        if (!isEnumMember(static_cast<E>(value)))
+            return std::nullopt;
+        return static_cast<E>(value);
+    }
+    // "Enveloped 0, Enveloping 1"
+    static std::string valueList()
+    {
+        std::string list;
+        for (const auto& member : enumMembers<E>())
+            list += (list.empty() ? "" : ", ") + std::string(member.name) + " " +
+                    std::to_string(static_cast<std::int32_t>(member.value));
+        return list;
+    }
 };
 
 // An enumeration written as its decimal value; only member values read.

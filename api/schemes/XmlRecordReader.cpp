@@ -1,11 +1,11 @@
 #include "schemes/XmlRecordReader.h"
 
 #include "schemes/RecordClass.h"
-#include "xml/XmlErrorCapture.h"
+#include "xml/SafeReading.h"
 #include "xml/XmlNodes.h"
 
 #include <algorithm>
-#include <climits>
+#include <exception>
 #include <vector>
 
 namespace sidrel::schemes {
@@ -13,17 +13,27 @@ namespace {
 
 constexpr const char* kXsiNamespace = "http://www.w3.org/2001/XMLSchema-instance";
 
-// Puts the reader on `node` while it lives.
+// Puts the reader on `node` while it lives. A failure leaves the reader
+// where it stopped, so that the failure names that place.
 class Cursor {
 public:
-    Cursor(xmlNode*& current, xmlNode* node) : current_(current), saved_(current) { current_ = node; }
-    ~Cursor() { current_ = saved_; }
+    Cursor(xmlNode*& current, xmlNode* node)
+        : current_(current), saved_(current), failures_(std::uncaught_exceptions())
+    {
+        current_ = node;
+    }
+    ~Cursor()
+    {
+        if (std::uncaught_exceptions() == failures_)
+            current_ = saved_;
+    }
     Cursor(const Cursor&) = delete;
     Cursor& operator=(const Cursor&) = delete;
 
 private:
     xmlNode*& current_;
     xmlNode* saved_;
+    int failures_;
 };
 
 }  // namespace
@@ -44,18 +54,8 @@ void XmlRecordReader::readDocument(std::string_view rootName, Record& target)
     try {
         if (text_.empty())
             throw XmlFormatError("Root element is missing.", 1, 1);
-        if (text_.size() > static_cast<std::size_t>(INT_MAX))
-            throw XmlFormatError("The document is too large.", 1, 1);
-        {
-            // Errors are collected, not printed; the text is UTF-8 whatever
-            // its declaration says.
-            libxml::ErrorCapture errors;
-            doc_.reset(xmlReadMemory(text_.data(), static_cast<int>(text_.size()), nullptr, "UTF-8",
-                                     XML_PARSE_NONET | XML_PARSE_IGNORE_ENC | XML_PARSE_BIG_LINES));
-            if (errors.failed() || !doc_)
-                throw XmlFormatError(errors.failed() ? errors.message() : "The XML text is not well formed.",
-                                     errors.line(), errors.column());
-        }
+        // The text is UTF-8 whatever its declaration says.
+        doc_ = libxml::parseDocument(text_, "UTF-8", XML_PARSE_IGNORE_ENC | XML_PARSE_BIG_LINES);
         xmlNode* root = xmlDocGetRootElement(doc_.get());
         if (!root)
             throw XmlFormatError("Root element is missing.", 1, 1);
@@ -125,12 +125,18 @@ void XmlRecordReader::forEachChildElement(const std::function<void(std::string_v
 void XmlRecordReader::readMembers(Record& target)
 {
     const RecordClass& recordClass = target.recordClass();
+    // Members read once, each listed once: a class has few of them, however
+    // many list entries and repeated elements the document holds.
     std::vector<const MemberDescriptor*> read;
     forEachChildElement([&](std::string_view name) {
         const MemberDescriptor* member = recordClass.memberForElement(name);
-        if (!member || (!member->repeatable() && std::find(read.begin(), read.end(), member) != read.end()))
-            return;  // unknown, or a second element of a member already read
-        read.push_back(member);
+        if (!member)
+            return;  // unknown
+        if (!member->repeatable()) {
+            if (std::find(read.begin(), read.end(), member) != read.end())
+                return;  // a second element of a member already read
+            read.push_back(member);
+        }
         member->read(target, *this);
     });
 }

@@ -14,17 +14,21 @@ namespace {
 constexpr std::string_view kParameterName = "fileName";
 constexpr std::string_view kMarker = ".signed";
 
-// Group 1 the stem (greedy, so the last marker followed by an extension
-// counts), group 2 the marker as written, group 3 the counter digits,
-// group 4 the extension.
-constexpr std::string_view kSignedNamePattern = R"(^(.+)(?:(\.signed)(\d*))(\..+)$)";
+// The rule "^(.+)(?:(\.signed)(\d*))(\..+)$" (letter case ignored, "."
+// matching line breaks), whose greedy first group makes the counted marker
+// the last one followed by an extension. Searched as the last match of the
+// marker with its counter and the start of an extension, from every
+// position in turn: the same groups, in time proportional to the name,
+// where the whole-name pattern backtracks over every character and gives
+// up on names of some million characters. Group 1 the marker as written,
+// group 2 the counter digits; the extension follows them.
+constexpr std::string_view kMarkerPattern = R"((\.signed)(\d*)(?=\..))";
 
-const Regex& signedNameRegex()
+const Regex& markerRegex()
 {
-    static const Regex regex(kSignedNamePattern, Regex::IgnoreCase | Regex::DotMatchesAll);
+    static const Regex regex(kMarkerPattern, Regex::IgnoreCase | Regex::DotMatchesAll);
     return regex;
 }
-
 
 // The characters that Windows path functions refuse; refused here too so
 // that a name behaves the same whichever system the host runs on.
@@ -84,22 +88,25 @@ std::string signedName(std::string_view name)
 {
     std::optional<Regex::Match> match;
     try {
-        match = signedNameRegex().match(name);
+        match = markerRegex().lastMatch(name);
     } catch (const ArgumentError&) {
         throw ArgumentError("The file name is not valid UTF-8 text. (Parameter 'fileName')");
     }
-    if (!match) {
+    // The stem before the marker has at least one character.
+    const std::string_view marker = match ? match->group(1) : std::string_view();
+    if (!match || marker.data() == name.data()) {
         const std::string_view extension = extensionOf(name);
         std::string result(name.substr(0, name.size() - extension.size()));
         result += kMarker;
         result += extension;
         return result;
     }
-    const auto group = [&](int n) { return match->group(n); };
-    std::string result(group(1));
-    result += group(2);
-    result += std::to_string(nextCounter(group(3)));
-    result += group(4);
+    const std::string_view digits = match->group(2);
+    const std::size_t extensionStart = static_cast<std::size_t>(digits.data() + digits.size() - name.data());
+    std::string result(name.substr(0, static_cast<std::size_t>(marker.data() - name.data())));
+    result += marker;
+    result += std::to_string(nextCounter(digits));
+    result += name.substr(extensionStart);
     return result;
 }
 

@@ -2,24 +2,20 @@
 
 #include "base/Error.h"
 #include "kit/KitError.h"
+#include "xml/DocumentTypeText.h"
+#include "xml/SafeReading.h"
 #include "xml/XmlErrorCapture.h"
 
+#include <libxml/parserInternals.h>
 #include <libxml/xmlsave.h>
 
-#include <climits>
 #include <exception>
+#include <memory>
 #include <new>
+#include <optional>
 
 namespace sidrel::libxml {
 namespace {
-
-std::string trimmed(const char* message)
-{
-    std::string text = message ? message : "";
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
-        text.pop_back();
-    return text;
-}
 
 struct SaveContextDeleter {
     void operator()(xmlSaveCtxt* context) const noexcept { xmlSaveClose(context); }
@@ -48,19 +44,7 @@ int writeToSink(void* userData, const char* data, int length)
 
 Doc readDocument(std::string_view bytes)
 {
-    if (bytes.size() > static_cast<std::size_t>(INT_MAX))
-        throw XmlFormatError("The document is too large.", 0, 0);
-    ParserContext context(xmlNewParserCtxt());
-    if (!context)
-        throw std::bad_alloc();
-    Doc document(xmlCtxtReadMemory(context.get(), bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
-                                   kSafeParseOptions));
-    if (!document || !context->wellFormed) {
-        const xmlError* error = xmlCtxtGetLastError(context.get());
-        if (error && error->message)
-            throw XmlFormatError(trimmed(error->message), error->line, error->int2);
-        throw XmlFormatError("The XML text is not well formed.", 0, 0);
-    }
+    Doc document = parseDocument(bytes);
     if (!xmlDocGetRootElement(document.get()))
         throw XmlFormatError("Root element is missing.", 1, 1);
     return document;
@@ -68,14 +52,59 @@ Doc readDocument(std::string_view bytes)
 
 namespace {
 
+struct NodeDeleter {
+    void operator()(xmlNode* node) const noexcept { xmlFreeNode(node); }
+};
+
+// While it lives, the document's type declaration node stands replaced by
+// a text node that libxml2 writes without escaping: the declaration as the
+// document's bytes wrote it. The tree is as it was afterwards.
+class DeclarationAsWritten {
+public:
+    DeclarationAsWritten(xmlDoc* document, std::string_view source) : document_(document)
+    {
+        xmlDtd* declaration = document->intSubset;
+        if (!declaration || declaration->parent != document)
+            return;
+        const std::optional<std::string> text = documentTypeAsWritten(source, *document);
+        if (!text)
+            return;
+        text_.reset(xmlNewDocTextLen(document, xmlChars(text->c_str()), static_cast<int>(text->size())));
+        if (!text_)
+            throw std::bad_alloc();
+        text_->name = xmlStringTextNoenc;
+        xmlReplaceNode(reinterpret_cast<xmlNode*>(declaration), text_.get());
+        declaration_ = declaration;
+    }
+    ~DeclarationAsWritten()
+    {
+        if (!declaration_)
+            return;
+        xmlReplaceNode(text_.get(), reinterpret_cast<xmlNode*>(declaration_));
+        // Linking it back unlinked it from the document's fields first.
+        document_->intSubset = declaration_;
+    }
+    DeclarationAsWritten(const DeclarationAsWritten&) = delete;
+    DeclarationAsWritten& operator=(const DeclarationAsWritten&) = delete;
+
+private:
+    xmlDoc* document_;
+    xmlDtd* declaration_ = nullptr;
+    std::unique_ptr<xmlNode, NodeDeleter> text_;
+};
+
 // Writes the document's serialisation to `sink` in `encoding`, with
-// libxml2's save `options`.
-void saveDocument(xmlDoc* document, const char* encoding, int options, const ByteSink& sink)
+// libxml2's save `options`, its type declaration as `source` wrote it.
+// XHTML documents are written as the XML they are: libxml2's XHTML mode
+// would add to their head.
+void saveDocument(xmlDoc* document, std::string_view source, const char* encoding, int options, const ByteSink& sink)
 {
     CallbackSink target{&sink, nullptr};
     ErrorCapture errors;
     bool failed = false;
     {
+        const DeclarationAsWritten declaration(document, source);
+        options |= XML_SAVE_NO_XHTML;
         std::unique_ptr<xmlSaveCtxt, SaveContextDeleter> save(
             xmlSaveToIO(writeToSink, nullptr, &target, encoding, options));
         if (!save)
@@ -94,21 +123,21 @@ void saveDocument(xmlDoc* document, const char* encoding, int options, const Byt
 
 }  // namespace
 
-std::string writeDocument(xmlDoc* document, std::size_t expectedSize)
+std::string writeDocument(xmlDoc* document, std::string_view source, std::size_t expectedSize)
 {
     std::string bytes;
     bytes.reserve(expectedSize);
-    saveDocument(document, document->encoding ? chars(document->encoding) : "UTF-8", 0,
+    saveDocument(document, source, document->encoding ? chars(document->encoding) : "UTF-8", 0,
                  [&bytes](std::string_view piece) { bytes.append(piece); });
     return bytes;
 }
 
-void writeDocumentAsRead(xmlDoc* document, const ByteSink& sink)
+void writeDocumentAsRead(xmlDoc* document, std::string_view source, const ByteSink& sink)
 {
     if (document->encoding) {
         // A declaration names the encoding, so there is one; libxml2
         // writes it back as read.
-        saveDocument(document, chars(document->encoding), 0, sink);
+        saveDocument(document, source, chars(document->encoding), 0, sink);
         return;
     }
     // libxml2 would add the encoding to the declaration (or escape every
@@ -125,7 +154,7 @@ void writeDocumentAsRead(xmlDoc* document, const ByteSink& sink)
         declaration += "?>\n";
         sink(declaration);
     }
-    saveDocument(document, "UTF-8", XML_SAVE_NO_DECL, sink);
+    saveDocument(document, source, "UTF-8", XML_SAVE_NO_DECL, sink);
 }
 
 }  // namespace sidrel::libxml

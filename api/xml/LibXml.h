@@ -35,9 +35,17 @@ using String = std::unique_ptr<xmlChar, XmlCharDeleter>;
 using Buffer = std::unique_ptr<xmlBuffer, BufferDeleter>;
 using OutputBuffer = std::unique_ptr<xmlOutputBuffer, OutputBufferDeleter>;
 
-// Options for documents that come from outside: no network, no DTD loading,
-// no entity substitution, libxml2's default size and depth limits.
-constexpr int kSafeParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+// Options for documents that come from outside: no network, nothing loaded
+// (no external DTD or entity: XML_PARSE_DTDLOAD and XML_PARSE_NOENT stay
+// off), and libxml2's size limits lifted, so that a text node or attribute
+// above 10 MB (a base64 attachment) and a long name read as the
+// well-formed XML they are. XML_PARSE_HUGE also lifts libxml2's depth limit
+// and its guards against entity amplification; SafeReading puts guards of
+// its own in their place, so documents are parsed through it.
+constexpr int kSafeParseOptions = XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+
+// Elements nested deeper than this are refused (libxml2's own default).
+constexpr int kMaxElementDepth = 256;
 
 inline const char* chars(const xmlChar* text) noexcept
 {

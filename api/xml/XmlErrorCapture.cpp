@@ -23,10 +23,25 @@ std::string ErrorCapture::describe(const std::string& what) const
     return failed_ && !message_.empty() ? what + " (" + message_ + ")." : what + ".";
 }
 
+namespace {
+
+// Validity is not checked, so its reports are no failure: those of the DTD
+// and validation modules (xml:id values, repeated IDs), and a reference to
+// an entity that no declaration read here names (the external subset,
+// which is never loaded, might declare it; the reference itself is refused
+// by the reading).
+bool isValidityReport(const xmlError& error)
+{
+    return error.domain == XML_FROM_DTD || error.domain == XML_FROM_VALID ||
+           (error.domain == XML_FROM_PARSER && error.code == XML_WAR_UNDECLARED_ENTITY);
+}
+
+}  // namespace
+
 void ErrorCapture::collect(void* capture, xmlErrorPtr error)
 {
     auto* self = static_cast<ErrorCapture*>(capture);
-    if (!self || !error || error->level < XML_ERR_ERROR || self->failed_)
+    if (!self || !error || error->level < XML_ERR_ERROR || isValidityReport(*error) || self->failed_)
         return;
     self->failed_ = true;
     self->message_ = error->message ? error->message : "XML error";

@@ -10,7 +10,9 @@ namespace sidrel::libxml {
 // the errors of a parser given `collect` as its handler, and those raised
 // outside any parser (encoding and I/O errors), which libxml2 would
 // otherwise print to stderr. The handlers in place before are restored at
-// the end. Warnings are dropped.
+// the end. Only errors that make a document other than well-formed count:
+// warnings and validity reports (an xml:id that is no NCName, a repeated
+// ID, an entity that an unread external subset might declare) are dropped.
 class ErrorCapture {
 public:
     ErrorCapture();

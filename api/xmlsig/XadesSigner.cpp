@@ -303,7 +303,7 @@ std::string XadesSigner::sign(std::string_view input, const XAdESParameters& par
         signatureValue = ecdsaRawSignature(signatureValue, key_.bits());
     addText(tree.signatureValue, base64Encode(signatureValue));
 
-    return libxml::writeDocument(doc, input.size() + 8192);
+    return libxml::writeDocument(doc, input, input.size() + 8192);
 }
 
 }  // namespace sidrel

@@ -19,22 +19,6 @@ namespace {
 using test::appendedAuthorizingData;
 using test::insertedBeforeLastClosingTag;
 
-// A validated record (records are held by pointer).
-const DataRecord& janKowalski()
-{
-    static const std::unique_ptr<DataRecord> record = [] {
-        auto r = std::make_unique<DataRecord>();
-        r->setIdentyfikator("5260250274");
-        r->setPierwszeImie("Jan");
-        r->setNazwisko("Kowalski");
-        r->setDataUrodzenia(DateTime(1980, 5, 6));
-        r->setKwota(Decimal::parse("10.50"));
-        r->Validate();
-        return r;
-    }();
-    return *record;
-}
-
 const std::string kAppended = appendedAuthorizingData({});
 
 // ---- what a parse and save keeps byte for byte ----
@@ -54,7 +38,7 @@ class KeptTest : public testing::TestWithParam<KeptCase> {};
 TEST_P(KeptTest, AddsOnlyTheCommentAndTheElement)
 {
     const std::string& document = GetParam().document;
-    EXPECT_EQ(appendAuthorizingData(document, janKowalski()), insertedBeforeLastClosingTag(document, kAppended));
+    EXPECT_EQ(appendAuthorizingData(document, test::janKowalskiRecord()), insertedBeforeLastClosingTag(document, kAppended));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -105,7 +89,7 @@ TEST_P(RewrittenTest, WritesWhatAParseDoesNotKeepInLibxmlForm)
 {
     std::string expected = GetParam().expected;
     expected.replace(expected.find('@'), 1, kAppended);
-    EXPECT_EQ(appendAuthorizingData(GetParam().document, janKowalski()), expected);
+    EXPECT_EQ(appendAuthorizingData(GetParam().document, test::janKowalskiRecord()), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -147,7 +131,7 @@ std::string encoded(const std::string& utf8, const char* encoding)
 
 TEST(AuthorizingDataDocumentTest, WritesInTheDeclaredEncoding)
 {
-    DataRecord record(janKowalski());
+    DataRecord record(test::janKowalskiRecord());
     record.setTypIndentyfikatora(Schemes::ItemChoiceType::NIP);
     record.setPierwszeImie("Łukasz");
     record.setNazwisko("Gęślą & <Żółć>");
@@ -179,7 +163,7 @@ TEST(AuthorizingDataDocumentTest, WritesInTheDeclaredEncoding)
 
 TEST(AuthorizingDataDocumentTest, CharactersTheEncodingCannotHoldBecomeReferences)
 {
-    DataRecord record(janKowalski());
+    DataRecord record(test::janKowalskiRecord());
     record.setTypIndentyfikatora(Schemes::ItemChoiceType::NIP);
     record.setNazwisko("Øster");
     const std::string output =
@@ -196,7 +180,7 @@ TEST(AuthorizingDataDocumentTest, TextThatIsNotWellFormedIsAnXmlFormatError)
         SCOPED_TRACE(text);
         std::exception_ptr failure;
         try {
-            appendAuthorizingData(text, janKowalski());
+            appendAuthorizingData(text, test::janKowalskiRecord());
         } catch (...) {
             failure = std::current_exception();
         }
@@ -208,7 +192,7 @@ TEST(AuthorizingDataDocumentTest, TextThatIsNotWellFormedIsAnXmlFormatError)
 
 TEST(AuthorizingDataDocumentTest, ARecordWithoutAnIdentifierTypeFailsWithAWrappedReason)
 {
-    DataRecord record(janKowalski());
+    DataRecord record(test::janKowalskiRecord());
     ASSERT_EQ(static_cast<int>(record.TypIndentyfikatora()), -1);
     std::exception_ptr failure;
     try {

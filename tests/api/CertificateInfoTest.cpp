@@ -82,6 +82,62 @@ INSTANTIATE_TEST_SUITE_P(
         ValidityCase{"BeginsTomorrowEndsInTwoDays", days(1), days(2), Expired, "Certyfikat jest przeterminowany."}),
     [](const testing::TestParamInfo<ValidityCase>& param) { return std::string(param.param.name); });
 
+// Around the clock changes of Poland the validity is compared as local date
+// and time, as the certificate list shows it, with "now" the local wall
+// clock: an instant of the repeated autumn hour is read as the wall clock
+// shows it, and seven days ahead of a spring day is the same wall-clock
+// time a week later.
+struct ClockChangeCase {
+    const char* name;
+    std::chrono::sys_seconds now;
+    std::chrono::sys_seconds notBefore;
+    std::chrono::sys_seconds notAfter;
+    CertificateFlags expected;
+};
+
+std::ostream& operator<<(std::ostream& out, const ClockChangeCase& c)
+{
+    return out << c.name;
+}
+
+class CertificateInfoClockChangeTest : public CertificateInfoTest,
+                                       public testing::WithParamInterface<ClockChangeCase> {};
+
+TEST_P(CertificateInfoClockChangeTest, ComparesLocalDateAndTime)
+{
+    const ClockChangeCase& c = GetParam();
+    clock_.set(DateTime::fromTimePointUtc(c.now));
+    CertificateRequest request = validFor(seconds(0), seconds(0));
+    request.notBeforeAt = c.notBefore;
+    request.notAfterAt = c.notAfter;
+    EXPECT_EQ(CertificateInfo(issue(request)).Flags(), ForSigning | c.expected);
+}
+
+using std::chrono::hours;
+using std::chrono::minutes;
+// 2030-10-27 03:00 CEST (01:00 UTC) turns back to 02:00 CET.
+constexpr auto kAutumnChange = std::chrono::sys_days(std::chrono::year(2030) / 10 / 27) + hours(1);
+// 2030-03-31 02:00 CET (01:00 UTC) moves on to 03:00 CEST.
+constexpr auto kSpringChange = std::chrono::sys_days(std::chrono::year(2030) / 3 / 31) + hours(1);
+
+INSTANTIATE_TEST_SUITE_P(
+    Poland, CertificateInfoClockChangeTest,
+    testing::Values(
+        // Ends 02:45 CEST; now 02:15 CET, half an hour later as an instant.
+        ClockChangeCase{"EndsInTheFirstPassOfTheRepeatedHour", kAutumnChange + minutes(15),
+                        kAutumnChange - days(30), kAutumnChange - minutes(15), ExpireSoon},
+        // Begins 02:15 CET; now 02:45 CEST, half an hour earlier as an instant.
+        ClockChangeCase{"BeginsInTheSecondPassOfTheRepeatedHour", kAutumnChange - minutes(15),
+                        kAutumnChange + minutes(15), kAutumnChange + days(30), CertificateFlags{}},
+        // Now 2030-03-25 12:00 CET; ends 2030-04-01 12:30 CEST, a week and half
+        // an hour ahead on the wall clock though only 6 days 23.5 hours ahead.
+        ClockChangeCase{"EndsAWeekAheadAcrossTheSpringChange", kSpringChange - days(6) + hours(10),
+                        kSpringChange - days(30), kSpringChange + days(1) + hours(9) + minutes(30), CertificateFlags{}},
+        // Ends 2030-04-01 11:30 CEST: within the week on the wall clock.
+        ClockChangeCase{"EndsWithinAWeekAcrossTheSpringChange", kSpringChange - days(6) + hours(10),
+                        kSpringChange - days(30), kSpringChange + days(1) + hours(8) + minutes(30), ExpireSoon}),
+    [](const testing::TestParamInfo<ClockChangeCase>& param) { return std::string(param.param.name); });
+
 struct UsageCase {
     const char* name;
     const char* keyUsage;

@@ -131,6 +131,47 @@ TEST_F(ExportsTest, PathExports)
     EXPECT_EQ(lastError(), "");
 }
 
+struct EnumerationCase {
+    const char* path;
+    std::int32_t value;
+    std::int32_t result;
+};
+
+void PrintTo(const EnumerationCase& c, std::ostream* os)
+{
+    *os << c.path << " = " << c.value;
+}
+
+class EnumerationByNumberTest : public ExportsTest, public testing::WithParamInterface<EnumerationCase> {};
+
+// An enumeration set by number takes only its members' values, so that the
+// document handed out afterwards always reads back.
+TEST_P(EnumerationByNumberTest, TakesOnlyMemberValues)
+{
+    const EnumerationCase& c = GetParam();
+    ASSERT_EQ(UstawParametryZZestawu("ParametryTarnel"), 1);
+    const std::int32_t before = PodajParametrInt(c.path);
+    EXPECT_EQ(UstawParametrInt(c.path, c.value), c.result);
+    if (c.result == 1) {
+        EXPECT_EQ(PodajParametrInt(c.path), c.value);
+    } else {
+        const std::string message = lastError();
+        EXPECT_NE(message.find(std::to_string(c.value)), std::string::npos) << message;
+        EXPECT_NE(message.find("is not a value of"), std::string::npos) << message;
+        EXPECT_EQ(PodajParametrInt(c.path), before);
+    }
+    const std::string document = take(PodajParametry());
+    EXPECT_EQ(UstawParametry(document.c_str()), 1) << lastError();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, EnumerationByNumberTest,
+    testing::Values(EnumerationCase{"XAdES.Signature.Format", 1, 1}, EnumerationCase{"XAdES.Signature.Format", 2, BladInny},
+                    EnumerationCase{"XAdES.Signature.Format", -1, BladInny},
+                    EnumerationCase{"PAdES.Widget.BackgroundStyle", 1000, BladInny},
+                    EnumerationCase{"PAdES.Widget.Background.ImageType", 77, BladInny},
+                    EnumerationCase{"PAdES.Widget.Background.ColorSpaceType", -5, BladInny}));
+
 TEST_F(ExportsTest, PathListsByType)
 {
     const std::string all = take(PodajSciezkiParametrow("\n", 0));

@@ -1,3 +1,4 @@
+#include "base/Base64.h"
 #include "schemes/Defaults.h"
 #include "schemes/Parameters.h"
 #include "schemes/RecordClass.h"
@@ -488,6 +489,40 @@ TEST(ParametersXmlTest, FailureNamesLineAndColumn)
     }
 }
 
+struct PositionCase {
+    const char* name;
+    std::string content;  // inside the root, which stands on line 2
+    const char* position;
+};
+
+class FailurePositionTest : public testing::TestWithParam<PositionCase> {};
+
+// A value that does not convert is reported where reading stopped: at the
+// element that holds it, not at the root.
+TEST_P(FailurePositionTest, NamesTheElementWhereReadingStopped)
+{
+    try {
+        Parameters::Deserialize(document(GetParam().content));
+        FAIL() << "read";
+    } catch (const DocumentReadError& e) {
+        EXPECT_EQ(e.message(), "There is an error in XML document (" + std::string(GetParam().position) + ").");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailurePositionTest,
+    testing::Values(PositionCase{"Page", "\n  <PAdES>\n    <Signature>\n      <Page>x</Page></Signature></PAdES>",
+                                 "5, 7"},
+                    PositionCase{"FormatAfterOtherMembers",
+                                 "<XAdES>\n<Signature><DataObjectFormat/>  <Format>enveloping</Format></Signature></XAdES>",
+                                 "3, 33"},
+                    PositionCase{"ListEntry",
+                                 "\n<PAdES><Widget><Font><SimpleFont>\n<Widths><int>1</int>\n  <int>q</int></Widths>"
+                                 "</SimpleFont></Font></Widget></PAdES>",
+                                 "5, 3"},
+                    PositionCase{"UnknownXsiType", "<PAdES>\n <Widget>\n  <Background xsi:type=\"Nic\"/></Widget></PAdES>", "4, 3"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
 struct HostileDocument {
     const char* name;
     std::string text;
@@ -530,16 +565,39 @@ INSTANTIATE_TEST_SUITE_P(
                         "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
                         "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">]>" +
                             document("<PAdES><Signature><Reason>&e;&e;&e;&e;</Reason></Signature></PAdES>")},
+        HostileDocument{"EntityExpansionInAnAttribute",
+                        "<!DOCTYPE Parameters [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">"
+                        "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+                        "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
+                        "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
+                        "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">"
+                        "<!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">]>" +
+                            document("<PAdES a=\"&f;\"/>")},
+        HostileDocument{"ParameterEntityExpansion",
+                        "<!DOCTYPE Parameters [<!ENTITY % a \"<!-- aaaaaaaaaaaaaaaaaaaa -->\">"
+                        "<!ENTITY % b \"<!ENTITY &#37; c '&#37;a;&#37;a;&#37;a;&#37;a;&#37;a;&#37;a;&#37;a;&#37;a;'>\">"
+                        "%b; %c; %c; %c; %c;]>" +
+                            document("")},
         HostileDocument{"DeepNesting", document(nested(10000))},
         HostileDocument{"DeepNestingInAKnownRecord",
                         document("<PAdES><Widget><Background><MaskImage>" + nested(10000) +
                                  "</MaskImage></Background></Widget></PAdES>")}),
     [](const auto& test) { return std::string(test.param.name); });
 
-TEST(ParametersXmlTest, HugeDocumentIsHandled)
+// Well-formed documents past libxml2's default limits read: an image of
+// more than 10 MB in base64, long names, a document type declaration, an
+// xml:id that is no NCName (a matter of validity, which is not checked).
+TEST(ParametersXmlTest, LargeAndDeclaredDocumentsRead)
 {
-    std::string text = document("<Unknown>" + std::string(100u << 20, 'x') + "</Unknown>");
-    EXPECT_ANY_THROW(Parameters::Deserialize(text));  // past the parser's safe text-node limit
+    const std::vector<std::uint8_t> image(8u << 20, 0x5A);
+    const std::string longName(60'000, 'n');
+    std::string text = widgetDocument("<Background><Data>" + base64Encode(image) + "</Data></Background><" + longName +
+                                      " xml:id=\"1\">x</" + longName + "><Height>38</Height>");
+    text.insert(text.find("?>") + 2, "\n<!DOCTYPE Parameters SYSTEM \"Parameters.dtd\">");
+    const Parameters p = Parameters::Deserialize(text);
+    ASSERT_TRUE(p.PAdES->Widget->Background);
+    EXPECT_EQ(p.PAdES->Widget->Background->Data, image);
+    EXPECT_EQ(p.PAdES->Widget->Height, 38);
 }
 
 }  // namespace

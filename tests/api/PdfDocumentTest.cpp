@@ -74,15 +74,20 @@ TEST_F(PdfDocumentTest, FailedSigningLeavesTheOriginalBytes)
     EXPECT_EQ(bytes, original);
 }
 
-TEST_F(PdfDocumentTest, DamagedCrossReferenceIsRefusedBeforeAnythingIsWritten)
+// qpdf repairs a file whose "startxref" leads nowhere as it opens it, but no
+// update can be linked to its last section: it is refused when opened.
+TEST_F(PdfDocumentTest, DamagedCrossReferenceIsRefusedWhenOpened)
 {
     std::string original = classicPdf(1);
     const std::size_t at = original.rfind("startxref\n") + 10;
     original.replace(at, original.find('\n', at) - at, "12");
     std::string bytes = original;
-    pdf::PdfDocument document(bytes);
-    addSignature(document, key_);
-    EXPECT_THROW(document.Close(true), kit::ESecureBlackboxError);
+    try {
+        pdf::PdfDocument document(bytes);
+        ADD_FAILURE() << "opened";
+    } catch (const kit::ESecureBlackboxError& e) {
+        EXPECT_EQ(e.message(), "The document's cross-reference information is damaged.");
+    }
     EXPECT_EQ(bytes, original);
 }
 

@@ -8,6 +8,7 @@
 #include "support/PdfSamples.h"
 #include "support/PdfVerification.h"
 #include "support/TempDir.h"
+#include "support/TestPdf.h"
 #include "support/TestPki.h"
 #include "support/TestSigningKey.h"
 
@@ -460,6 +461,70 @@ TEST_F(PdfSignerTest, ExistingFieldsAndFormSettingsStay)
         EXPECT_EQ(read.annotations(0).size(), 2u);
     }
 }
+
+// A form that asks viewers to make its fields' appearances
+// (/NeedAppearances): poppler redraws every field widget then, a signature
+// widget as an empty box, so each visible widget gets its picture beneath
+// it too, as a locked stamp with the same appearance. The request stays.
+struct NeedAppearancesCase {
+    const char* name;
+    const char* needAppearances;  // the AcroForm entry, or nothing
+    bool invisible;
+    bool allPages;
+    bool pictureBeneath;
+};
+
+std::ostream& operator<<(std::ostream& out, const NeedAppearancesCase& c)
+{
+    return out << c.name;
+}
+
+class NeedAppearancesTest : public PdfSignerTest, public ::testing::WithParamInterface<NeedAppearancesCase> {};
+
+TEST_P(NeedAppearancesTest, PutsThePictureBeneathTheWidgetWhenViewersRedrawFields)
+{
+    const NeedAppearancesCase& c = GetParam();
+    const std::string input = assemblePdf(
+        {std::string("<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [5 0 R] /DA (/Helv 0 Tf 0 g) ") +
+             c.needAppearances + " >> >>",
+         "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Annots [5 0 R] >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>",
+         "<< /FT /Tx /T (Imie) /V (Jan) /Type /Annot /Subtype /Widget /P 3 0 R /Rect [50 700 250 720] >>"});
+    Parameters parameters = builtinSet("ParametryTarnel");
+    parameters.PAdES->Signature->Invisible = c.invisible;
+    parameters.PAdES->Widget->ShowOnAllPages = c.allPages;
+    const std::string output = sign(input, *parameters.PAdES);
+    expectSignedCopyOf(input, output);
+    SignedPdf read(output);
+    EXPECT_EQ(read.acroForm().getKey("/NeedAppearances").unparse(),
+              std::string(c.needAppearances).empty() ? "null" : std::string(c.needAppearances).substr(17));
+    for (QPDFObjectHandle widget : read.widgets("Signature1")) {
+        const int page = read.pageIndexOf(widget);
+        std::vector<QPDFObjectHandle> annotations = read.annotations(static_cast<std::size_t>(page));
+        // The widget is on top, the picture right beneath it.
+        ASSERT_GE(annotations.size(), 1u);
+        EXPECT_EQ(annotations.back().getObjGen(), widget.getObjGen());
+        const bool beneath = annotations.size() >= 2 && annotations[annotations.size() - 2].getKey("/Subtype").isName() &&
+                             annotations[annotations.size() - 2].getKey("/Subtype").getName() == "/Stamp";
+        EXPECT_EQ(beneath, c.pictureBeneath) << "page " << page;
+        if (!beneath)
+            continue;
+        QPDFObjectHandle picture = annotations[annotations.size() - 2];
+        EXPECT_EQ(picture.getKey("/AP").getKey("/N").getObjGen(), widget.getKey("/AP").getKey("/N").getObjGen());
+        EXPECT_EQ(picture.getKey("/Rect").unparse(), widget.getKey("/Rect").unparse());
+        EXPECT_EQ(picture.getKey("/F").getIntValue(), widget.getKey("/F").getIntValue() | 64 | 128);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, NeedAppearancesTest,
+    testing::Values(NeedAppearancesCase{"RedrawnFields", "/NeedAppearances true", false, false, true},
+                    NeedAppearancesCase{"RedrawnFieldsOnEveryPage", "/NeedAppearances true", false, true, true},
+                    NeedAppearancesCase{"RedrawnFieldsInvisibleSignature", "/NeedAppearances true", true, false, false},
+                    NeedAppearancesCase{"FieldsNotRedrawn", "/NeedAppearances false", false, false, false},
+                    NeedAppearancesCase{"NoRequest", "", false, true, false}),
+    [](const ::testing::TestParamInfo<NeedAppearancesCase>& param) { return std::string(param.param.name); });
 
 TEST_F(PdfSignerTest, PagesSharingAnAnnotsArrayGetTheirOwn)
 {

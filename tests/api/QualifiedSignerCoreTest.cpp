@@ -8,7 +8,6 @@
 #include "io/MemoryStream.h"
 #include "reading/SignaturesReader.h"
 #include "schemes/Defaults.h"
-#include "schemes/ObjectExtensions.h"
 #include "signing/SignerException.h"
 #include "support/FailingOnceStream.h"
 #include "support/PdfSamples.h"
@@ -16,6 +15,7 @@
 #include "support/ScriptedPinPrompt.h"
 #include "support/StoreEnvironment.h"
 #include "support/TempDir.h"
+#include "support/TestPdf.h"
 #include "support/TestPki.h"
 #include "support/XmlSecVerify.h"
 #include "xml/LibXml.h"
@@ -451,10 +451,10 @@ TEST_F(QualifiedSignerCoreTest, FailedXmlAttemptWritesNothingAndKeepsTheDeleteMa
          [](const std::string& message) {
              expectFramedReason(message, "Nie ma dostępu do kluczy wymaganych do wykonania podpisu");
          }},
+        // Property paths take member values only; a tree built in code may
+        // still hold another.
         {"format 7", &kJan,
-         [](Parameters& parameters) {
-             ASSERT_TRUE(schemes::ObjectExtensions::SetPropertyValueByPath(parameters, "XAdES.Signature.Format", 7));
-         },
+         [](Parameters& parameters) { parameters.XAdES->Signature->Format = static_cast<XAdESSignatureFormat>(7); },
          [](const std::string& message) {
              expectFramedReason(message, "Bliżej nieznany powód wystąpienia błędu");
              EXPECT_NE(message.find("\n\nInformacja techniczna:\nSignerException Niepoprawny format podpisu!"),
@@ -580,6 +580,32 @@ TEST_F(QualifiedSignerCoreTest, PdfSignedTwiceKeepsBothValid)
     ASSERT_TRUE(second.core().Sign(certificateOf(kEwa)));
     expectSignedPdf(once, second.output(), kEwa, 2);
     expectListed(second.output(), sidrel::ContentType::Pdf, kJan, 2);
+}
+
+// A signature whose CMS message does not parse is listed with what can be
+// read, and the document is signed all the same: the new signature covers
+// the whole file and verifies.
+TEST_F(QualifiedSignerCoreTest, PdfWithADamagedSignatureIsSigned)
+{
+    test::TestPdf::Signature damaged;
+    damaged.contents = "uszkodzony podpis";
+    const std::string input = test::TestPdf::addSignature(test::classicPdf(1), damaged);
+    Parameters parameters = builtinSet("ParametryTarnel");
+    CoreRun run(Form::Stream, parameters, input, "umowa.pdf");
+    ASSERT_EQ(run.core().Signatures().Count(), 1u);
+    EXPECT_EQ(run.core().Signatures()[0].Type(), SignType::Nieznany);
+    ASSERT_TRUE(run.core().Sign(certificateOf(kJan)));
+
+    const std::string output = run.output();
+    EXPECT_EQ(output.compare(0, input.size(), input), 0) << "the input's bytes changed";
+    const fs::path file = folder_.write("signed.pdf", output);
+    const test::QpdfCheckResult check = test::qpdfCheck(file);
+    EXPECT_TRUE(check.passed) << check.output;
+    const test::PdfsigResult verified = test::pdfsig(file, pdfTrust());
+    ASSERT_FALSE(verified.signatures.empty()) << verified.output;
+    EXPECT_EQ(verified.signatures.back().validation, "Signature is Valid.") << verified.output;
+    EXPECT_TRUE(verified.signatures.back().totalDocumentSigned) << verified.output;
+    expectListed(output, sidrel::ContentType::Pdf, kJan, 2);
 }
 
 TEST_F(QualifiedSignerCoreTest, NegativePageCountsBackFromTheLastPage)

@@ -105,6 +105,13 @@ const Expected kJan{SignType::PodpisKwalifikowany, "Jan Kowalski", "PL:123456789
 const Expected kAnna{SignType::PodpisKwalifikowany, "Anna Nowak", "PL:5260250274", true, 1};
 const Expected kUnknown{SignType::Nieznany, std::nullopt, std::nullopt, true, 0};
 
+TestPdf::Signature withContents(std::string contents)
+{
+    TestPdf::Signature signature;
+    signature.contents = std::move(contents);
+    return signature;
+}
+
 TestPdf::Signature withSubFilter(TestPdf::Signature signature, std::string subFilter)
 {
     signature.subFilter = std::move(subFilter);
@@ -222,6 +229,34 @@ INSTANTIATE_TEST_SUITE_P(
                     return signedPdf({signature});
                 },
                 {kUnknown}},
+        // A /Contents that is no signed-data message counts as none.
+        PdfCase{"ContentsThatIsNoCms", [] { return signedPdf({withContents("to nie jest CMS")}); }, {kUnknown}},
+        PdfCase{"ContentsWithBytesAfterTheMessage",
+                [] {
+                    const std::string pdf = signedPdf({pades(janKowalski())});
+                    // Read the message back and append a stray byte to it.
+                    const auto start = pdf.find("/Contents <") + 11;
+                    std::string hex = pdf.substr(start, pdf.find('>', start) - start);
+                    while (hex.size() >= 2 && hex.substr(hex.size() - 2) == "00")
+                        hex.resize(hex.size() - 2);
+                    std::string der;
+                    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+                        der += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+                    return signedPdf({withContents(der + "\x01" + std::string(16, '\0'))});
+                },
+                {kUnknown}},
+        PdfCase{"EnvelopedDataInsteadOfSignedData",
+                [] {
+                    // ContentInfo with the enveloped-data type and empty content.
+                    return signedPdf({withContents(
+                        std::string("\x30\x0D\x06\x09\x2A\x86\x48\x86\xF7\x0D\x01\x07\x03\xA0\x00", 15))});
+                },
+                {kUnknown}},
+        PdfCase{"PublicKeyWithADamagedMessage",
+                [] { return signedPdf({withSubFilter(withContents("\x30\x82\xFF"), "adbe.pkcs7.detached")}); },
+                {kUnknown}},
+        PdfCase{"DamagedMessageBeforeAGoodOne",
+                [] { return signedPdf({withContents("uszkodzony"), pades(janKowalski())}); }, {kUnknown, kJan}},
         PdfCase{"NoSigningTime",
                 [] {
                     TestPdf::Signature signature = pades(janKowalski());
@@ -286,14 +321,6 @@ INSTANTIATE_TEST_SUITE_P(
                     return pdf;
                 },
                 {kJan}},
-        PdfCase{"GarbledCrossReferenceIsRecovered",
-                [] {
-                    std::string pdf = handMade("[4 0 R]", {"<< /FT /Sig /T (a) /V 5 0 R >>", kOtherValue});
-                    const auto table = pdf.find("xref\n");
-                    pdf.replace(table, pdf.find("trailer") - table, "garbage\n");
-                    return pdf;
-                },
-                {kUnknown}},
         PdfCase{"RootThatIsNoCatalog", [] { return test::assemblePdf({"<< /Type /Pages /Kids [] /Count 0 >>"}); },
                 {}}),
     [](const testing::TestParamInfo<PdfCase>& caseInfo) { return std::string(caseInfo.param.name); });
@@ -325,35 +352,34 @@ TEST_P(PdfScanFailureTest, FailsWithTheScanMessageWrappingTheCause)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
-TestPdf::Signature withContents(std::string contents)
-{
-    TestPdf::Signature signature;
-    signature.contents = std::move(contents);
-    return signature;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Documents, PdfScanFailureTest,
     testing::Values(
-        PdfFailureCase{"ContentsThatIsNoCms", [] { return signedPdf({withContents("to nie jest CMS")}); }},
-        PdfFailureCase{"ContentsWithBytesAfterTheMessage",
+        PdfFailureCase{"GarbledCrossReference",
                        [] {
-                           const std::string pdf = signedPdf({pades(janKowalski())});
-                           // Read the message back and append a stray byte to it.
-                           const auto start = pdf.find("/Contents <") + 11;
-                           std::string hex = pdf.substr(start, pdf.find('>', start) - start);
-                           while (hex.size() >= 2 && hex.substr(hex.size() - 2) == "00")
-                               hex.resize(hex.size() - 2);
-                           std::string der;
-                           for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-                               der += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-                           return signedPdf({withContents(der + "\x01" + std::string(16, '\0'))});
+                           std::string pdf = handMade("[4 0 R]", {"<< /FT /Sig /T (a) /V 5 0 R >>", kOtherValue});
+                           const auto table = pdf.find("xref\n");
+                           pdf.replace(table, pdf.find("trailer") - table, "garbage\n");
+                           return pdf;
                        }},
-        PdfFailureCase{"EnvelopedDataInsteadOfSignedData",
+        // qpdf, poppler and mupdf repair it as they open it, but no update
+        // can be linked to its last section.
+        PdfFailureCase{"StartxrefToTheWrongOffset",
                        [] {
-                           // ContentInfo with the enveloped-data type and empty content.
-                           return signedPdf({withContents(std::string(
-                               "\x30\x0D\x06\x09\x2A\x86\x48\x86\xF7\x0D\x01\x07\x03\xA0\x00", 15))});
+                           std::string pdf = signedPdf({pades(janKowalski())});
+                           // One byte past the section's start.
+                           const auto digits = pdf.rfind("startxref\n") + 10;
+                           const auto end = pdf.find('\n', digits);
+                           const long offset = std::stol(pdf.substr(digits, end - digits));
+                           pdf.replace(digits, end - digits, std::to_string(offset + 1));
+                           return pdf;
+                       }},
+        PdfFailureCase{"StartxrefBeyondTheEnd",
+                       [] {
+                           std::string pdf = blankPdf();
+                           const auto digits = pdf.rfind("startxref\n") + 10;
+                           pdf.replace(digits, pdf.find('\n', digits) - digits, "99999999");
+                           return pdf;
                        }},
         PdfFailureCase{"X509RsaSha1CertThatDoesNotDecode",
                        [] {
@@ -389,16 +415,6 @@ TEST(PdfScanTest, PadesListsTheSignerCertificateOnly)
     EXPECT_EQ(reader.Signatures()[0].Certificates()[0].Der(), janKowalski().certificateDer());
     EXPECT_TRUE(reader.Signatures().Contains(Certificate::fromDer(janKowalski().certificateDer())));
     EXPECT_FALSE(reader.Signatures().Contains(Certificate::fromDer(test::sharedTestCa().certificate().certificateDer())));
-}
-
-TEST(PdfScanTest, WarningsOfADamagedFileAreNotShown)
-{
-    std::string pdf = signedPdf({pades(janKowalski())});
-    pdf.replace(pdf.find("startxref\n") + 10, 1, "9");
-    testing::internal::CaptureStderr();
-    const SignaturesReader reader = readPdf(pdf);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(reader.Signatures().Count(), 1u);
 }
 
 // The signed documents of the test builder are what a verifier accepts, so

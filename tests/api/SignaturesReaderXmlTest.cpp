@@ -128,6 +128,15 @@ XadesTemplate enveloping(std::vector<std::string> objects)
     return signature;
 }
 
+// `signature` as the last direct child of the document element `root`.
+std::string besideTheRoot(const XadesTemplate& root, const XadesTemplate& signature)
+{
+    std::string xml = root.toXml();
+    return xml.insert(xml.rfind("</ds:Signature>"), signature.toXml());
+}
+
+const Expected kServiceCertificate{SignType::PodpisKwalifikowany, "Profil Zaufany", std::nullopt, std::nullopt, true, 1};
+
 INSTANTIATE_TEST_SUITE_P(
     Documents, XmlScanTest,
     testing::Values(
@@ -253,6 +262,62 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"CommentsAndProcessingInstructionsArePassedOver",
                  [] { return "<!-- a -->\n<?pi x?>" + document(qualified().toXml()).substr(39) + "<!-- b -->"; },
                  {kJanKowalski}},
+        // A document element that is itself a signature: its direct children
+        // are examined too, as a signature added enveloped to it stands there.
+        ScanCase{"EnvelopedSignatureOfAnEnvelopingOne",
+                 [] { return besideTheRoot(enveloping({"<Faktura>1</Faktura>"}), qualified(serviceCertificate())); },
+                 {kJanKowalski, kServiceCertificate}},
+        ScanCase{"AuthorizingDataBesideAnEnvelopingSignature",
+                 [] {
+                     std::string xml = enveloping({"<Faktura>1</Faktura>"}).toXml();
+                     return xml.insert(xml.rfind("</ds:Signature>"), authorizingData());
+                 },
+                 {kJanKowalski, kAuthorizingData}},
+        ScanCase{"SignatureInsideAnObjectAndBesideTheRoot",
+                 [] {
+                     return besideTheRoot(enveloping({qualified(serviceCertificate()).toXml()}), trustedProfile());
+                 },
+                 {kJanKowalski, kServiceCertificate, kTrustedProfile}},
+        // A document type declaration is read, and nothing it names loaded.
+        ScanCase{"ExternalDocumentType",
+                 [] { return "<!DOCTYPE Faktura SYSTEM \"urn:faktura.dtd\">\n" + document(qualified().toXml()).substr(39); },
+                 {kJanKowalski}},
+        ScanCase{"DocumentTypeOnTheNetwork",
+                 [] { return std::string("<!DOCTYPE r SYSTEM \"http://127.0.0.1:9/x.dtd\"><r/>"); }, {}},
+        ScanCase{"InternalSubsetWithAnUnusedEntity",
+                 [] {
+                     return "<!DOCTYPE Faktura [\n  <!ELEMENT Faktura ANY>\n  <!ATTLIST Faktura wersja CDATA \"1\">\n"
+                            "  <!ENTITY BLAD \"org.freedesktop.Denied\">\n  <!-- ] > -->\n]>\n" +
+                            document(qualified().toXml()).substr(39);
+                 },
+                 {kJanKowalski}},
+        ScanCase{"XhtmlDocumentType",
+                 [] {
+                     return std::string("<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "
+                                        "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">\n"
+                                        "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>x</title></head>"
+                                        "<body/></html>");
+                 },
+                 {}},
+        // Past libxml2's default limits, but well-formed.
+        ScanCase{"TextNodeAbove10MB",
+                 [] { return document("<Zalacznik>" + std::string(11u << 20, 'Q') + "</Zalacznik>" + qualified().toXml()); },
+                 {kJanKowalski}},
+        ScanCase{"AttributeAbove10MB",
+                 [] { return document("<Zalacznik dane=\"" + std::string(11u << 20, 'Q') + "\"/>" + qualified().toXml()); },
+                 {kJanKowalski}},
+        ScanCase{"NameOf60000Characters",
+                 [] {
+                     const std::string name(60'000, 'n');
+                     return document("<" + name + ">1</" + name + ">" + qualified().toXml());
+                 },
+                 {kJanKowalski}},
+        // Validity, which is not checked, is no failure.
+        ScanCase{"XmlIdThatIsNoNCName",
+                 [] { return document("<Pozycja xml:id=\"1-pozycja\"/>" + qualified().toXml()); }, {kJanKowalski}},
+        ScanCase{"RepeatedXmlId",
+                 [] { return document("<Pozycja xml:id=\"p\"/><Pozycja xml:id=\"p\"/>" + qualified().toXml()); },
+                 {kJanKowalski}},
         ScanCase{"EncodingOfTheDeclarationIsHonoured",
                  [] {
                      return std::string("<?xml version=\"1.0\" encoding=\"windows-1250\"?><Deklaracja>") +
@@ -286,6 +351,21 @@ TEST_P(XmlScanFailureTest, FailsWithTheScanMessageWrappingTheCause)
         EXPECT_EQ(e.message(), "Podczas analizowania podpisywanej treści napotkano problem!");
         EXPECT_TRUE(e.inner());
     }
+}
+
+// The start of an internal subset declaring a0 as "lol" and each further
+// entity up to a9 as ten references to the one before: a9 would expand to
+// three billion characters.
+std::string laughingEntities()
+{
+    std::string subset = "<!DOCTYPE r [<!ENTITY a0 \"lol\">";
+    for (int i = 1; i < 10; ++i) {
+        subset += "<!ENTITY a" + std::to_string(i) + " \"";
+        for (int k = 0; k < 10; ++k)
+            subset += "&a" + std::to_string(i - 1) + ";";
+        subset += "\">";
+    }
+    return subset;
 }
 
 XadesTemplate renamed(std::function<void(XadesTemplate&)> change)
@@ -356,25 +436,40 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"OfficeDocumentGivenAsXml", [] { return std::string("PK\x03\x04\x14\x00\x06\x00", 8); }},
         FailureCase{"TrailingText", [] { return document("") + "tekst"; }},
         // Hostile documents.
-        FailureCase{"DocumentTypeDeclaration",
-                    [] { return std::string("<!DOCTYPE Faktura [<!ELEMENT Faktura ANY>]><Faktura/>"); }},
         FailureCase{"ExternalEntity",
                     [] {
                         return std::string("<!DOCTYPE r [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><r>&e;</r>");
                     }},
-        FailureCase{"ExternalDtd",
-                    [] { return std::string("<!DOCTYPE r SYSTEM \"http://127.0.0.1:9/x.dtd\"><r/>"); }},
-        FailureCase{"EntityExpansion",
+        FailureCase{"DeclaredEntityUsed",
+                    [] { return std::string("<!DOCTYPE r [<!ENTITY e \"wartość\">]><r>&e;</r>"); }},
+        FailureCase{"DeclaredEntityUsedInAnAttribute",
+                    [] { return std::string("<!DOCTYPE r [<!ENTITY e \"wartość\">]><r a=\"x&e;\"/>"); }},
+        FailureCase{"EntityUsedInsideASignature",
                     [] {
-                        std::string dtd = "<!DOCTYPE r [<!ENTITY a0 \"lol\">";
-                        for (int i = 1; i < 10; ++i) {
-                            dtd += "<!ENTITY a" + std::to_string(i) + " \"";
-                            for (int k = 0; k < 10; ++k)
-                                dtd += "&a" + std::to_string(i - 1) + ";";
-                            dtd += "\">";
-                        }
-                        return dtd + "]><r>&a9;</r>";
+                        return "<!DOCTYPE ds:Signature [<!ENTITY e \"x\">]>" + enveloping({"<a>&e;</a>"}).toXml();
                     }},
+        FailureCase{"EntityThatAnUnreadSubsetMightDeclare",
+                    [] { return std::string("<!DOCTYPE r SYSTEM \"r.dtd\"><r>&e;</r>"); }},
+        // Entities that would amplify are refused as they are declared:
+        // libxml2's own guards are off with its size limits.
+        FailureCase{"EntityExpansionInAnAttribute",
+                    [] { return laughingEntities() + "]><r a=\"&a9;\"/>"; }},
+        FailureCase{"EntityExpansionInAnAttributeDefault",
+                    [] { return laughingEntities() + "<!ATTLIST r a CDATA \"&a9;\">]><r/>"; }},
+        FailureCase{"ParameterEntityExpansion",
+                    [] {
+                        std::string dtd = "<!DOCTYPE r [<!ENTITY % a0 \"<!-- lol -->\">";
+                        for (int i = 1; i < 10; ++i) {
+                            std::string value;
+                            for (int k = 0; k < 10; ++k)
+                                value += "&#37;a" + std::to_string(i - 1) + ";";
+                            dtd += "<!ENTITY % d" + std::to_string(i) + " \"<!ENTITY &#37; a" + std::to_string(i) +
+                                   " '" + value + "'>\"> %d" + std::to_string(i) + ";";
+                        }
+                        return dtd + " %a9;]><r/>";
+                    }},
+        FailureCase{"EntityExpansion",
+                    [] { return laughingEntities() + "]><r>&a9;</r>"; }},
         FailureCase{"UndeclaredEntity", [] { return document("<Pozycja>&nieznana;</Pozycja>"); }},
         FailureCase{"TenThousandLevels",
                     [] {
@@ -396,18 +491,19 @@ INSTANTIATE_TEST_SUITE_P(
                     }}),
     [](const testing::TestParamInfo<FailureCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
-TEST(XmlScanHostileTest, HugeTextNodeFailsAsAParseError)
+// A document that uses an entity is refused with a reason that names it.
+TEST(XmlScanHostileTest, EntityUseIsRefusedNamingTheEntity)
 {
-    std::string xml = "<Faktura><Pozycja>";
-    xml.append(200u << 20, 'x');
-    xml += "</Pozycja></Faktura>";
-    MemoryStream source(std::move(xml));
+    MemoryStream source(std::string("<!DOCTYPE r [<!ENTITY firma \"Kelo\">]>\n<r>\n<a>&firma;</a></r>"));
     try {
         SignaturesReader reader(source, ContentType::Xml);
         FAIL() << "the reading did not fail";
     } catch (const SignerException& e) {
         EXPECT_EQ(e.message(), "Podczas analizowania podpisywanej treści napotkano problem!");
-        EXPECT_TRUE(exceptionAs<XmlFormatError>(e.inner()));
+        const auto* cause = exceptionAs<XmlFormatError>(e.inner());
+        ASSERT_TRUE(cause);
+        EXPECT_NE(cause->message().find("&firma;"), std::string::npos) << cause->message();
+        EXPECT_EQ(cause->line(), 3);
     }
 }
 

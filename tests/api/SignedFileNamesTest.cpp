@@ -87,6 +87,75 @@ TEST(BuildSignedFileNameFailureTest, RefusesAbsentEmptyAndIllegalNames)
     EXPECT_THROW(buildSignedFileName("\xC3(.signed.xml"), ArgumentError);
 }
 
+// Names far beyond any file system's limit, as a host may still pass them:
+// the rule is applied whatever the length, in time proportional to it.
+struct LongNameCase {
+    const char* name;
+    std::string input;
+    std::string expected;
+};
+
+void PrintTo(const LongNameCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LongSignedFileNameTest : public testing::TestWithParam<LongNameCase> {};
+
+TEST_P(LongSignedFileNameTest, FollowsTheRule)
+{
+    const std::string result = buildSignedFileName(GetParam().input);
+    EXPECT_EQ(result.size(), GetParam().expected.size());
+    EXPECT_TRUE(result == GetParam().expected) << result.substr(0, 40) << "..." << result.substr(result.size() - 40);
+}
+
+constexpr std::size_t kLong = 20'000'000;
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, LongSignedFileNameTest,
+    testing::Values(
+        LongNameCase{"LongStem", std::string(kLong, 'a') + ".signed.xml", std::string(kLong, 'a') + ".signed1.xml"},
+        LongNameCase{"LongExtension", "a.signed.x" + std::string(kLong, 'a'), "a.signed1.x" + std::string(kLong, 'a')},
+        LongNameCase{"LongWithoutMarker", std::string(kLong, 'a') + ".xml", std::string(kLong, 'a') + ".signed.xml"},
+        LongNameCase{"LongPolishStem", [] {
+                         std::string stem;
+                         for (std::size_t i = 0; i < kLong / 8; ++i)
+                             stem += "zażółć";
+                         return stem;
+                     }() + ".signed7.pdf",
+                     [] {
+                         std::string stem;
+                         for (std::size_t i = 0; i < kLong / 8; ++i)
+                             stem += "zażółć";
+                         return stem;
+                     }() + ".signed8.pdf"},
+        LongNameCase{"ManyMarkers",
+                     [] {
+                         std::string name = "a";
+                         for (int i = 0; i < 1'000'000; ++i)
+                             name += ".signed" + std::to_string(i % 10);
+                         return name + ".xml";
+                     }(),
+                     [] {
+                         std::string name = "a";
+                         for (int i = 0; i < 1'000'000; ++i)
+                             name += ".signed" + std::to_string(i % 10);
+                         return name.substr(0, name.size() - 1) + "10.xml";
+                     }()}),
+    [](const testing::TestParamInfo<LongNameCase>& param) { return std::string(param.param.name); });
+
+TEST(BuildSignedFileNameFailureTest, TellsInvalidUtf8FromOtherCauses)
+{
+    for (const std::string& name : {std::string("\xC3(.signed.xml"), std::string(kLong, 'a') + "\xFF.signed.xml"}) {
+        try {
+            buildSignedFileName(name);
+            ADD_FAILURE() << "accepted";
+        } catch (const ArgumentError& e) {
+            EXPECT_EQ(e.message(), "The file name is not valid UTF-8 text. (Parameter 'fileName')");
+        }
+    }
+}
+
 struct DetectCase {
     const char* input;
     ContentType expected;

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
 #include <regex>
 
 namespace sidrel::test {
@@ -36,13 +38,14 @@ protected:
 
     PngImage render(const std::string& input, const PAdESParameters& parameters, int dpi)
     {
-        return renderSigned(pdf::PdfSigner(certificate_, key_).sign(input, parameters), dpi);
+        return renderPage(pdf::PdfSigner(certificate_, key_).sign(input, parameters), dpi);
     }
 
-    // What pdftoppm said goes to rendererOutput_.
-    PngImage renderSigned(const std::string& output, int dpi)
+    // The first page of `document` as pdftoppm draws it; what pdftoppm said
+    // goes to rendererOutput_.
+    PngImage renderPage(const std::string& document, int dpi)
     {
-        const auto pdf = folder_.write("signed.pdf", output);
+        const auto pdf = folder_.write("page.pdf", document);
         const auto base = folder_ / "page";
         const ProcessResult result = runProcess({SIDREL_PDFTOPPM, "-png", "-r", std::to_string(dpi), "-f", "1", "-l",
                                                  "1", "-singlefile", pdf.string(), base.string()});
@@ -115,7 +118,7 @@ TEST_F(WidgetRenderingTest, APolishHostLocaleLeavesThePageSyntaxAlone)
     EXPECT_NE(drawing.find(" Tf"), std::string::npos);
     EXPECT_FALSE(std::regex_search(drawing, std::regex("[0-9],[0-9]"))) << drawing;
 
-    const PngImage page = renderSigned(output, 72);
+    const PngImage page = renderPage(output, 72);
     EXPECT_EQ(rendererOutput_.find("Syntax Error"), std::string::npos) << rendererOutput_;
     EXPECT_GT(bannerTextPixels(page), 150);
 }
@@ -151,6 +154,36 @@ TEST_F(WidgetRenderingTest, DefaultWidgetWritesItsTexts)
     const PngImage page = render(classicPdf(1), *parameters.PAdES, 72);
     // 200 × 60 at 36 points from the lower right corner: x 359..559, y 746..806.
     EXPECT_GT(page.countNonWhite(359, 746, 559, 806), 400);
+}
+
+// A form LibreOffice exported asks viewers to make its fields' appearances
+// (/NeedAppearances true) and leaves them empty; poppler then draws every
+// field widget itself, and a signature widget as an empty box. The signed
+// form shows the signature, and its fields as they were.
+TEST_F(WidgetRenderingTest, WidgetShowsOnALibreOfficeForm)
+{
+    const std::string form = readFile(std::filesystem::path(SIDREL_TEST_DATA_DIR) / "pdf/formularz-libreoffice.pdf");
+    const Parameters parameters = Parameters::Deserialize(*Defaults::Parameters("ParametryTarnel"));
+    const PngImage before = renderPage(form, 72);
+    const PngImage page = render(form, *parameters.PAdES, 72);
+    ASSERT_EQ(page.width, before.width);
+    ASSERT_EQ(page.height, before.height);
+    // The widget: x 300..550, y 754..792 from the top of the page.
+    EXPECT_GT(page.countNonWhite(300, 754, 550, 792), 250 * 38 / 3);
+    EXPECT_EQ(before.countNonWhite(300, 754, 550, 792), 0);
+    // Everything else, the filled-in fields included, is drawn as before
+    // (the page is not a whole number of points high: the widget's edge
+    // rows are shared with the page around it).
+    int changed = 0;
+    for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < page.width; ++x) {
+            if (x >= 299 && x <= 550 && y >= 753 && y <= 792)
+                continue;
+            if (std::memcmp(page.pixel(x, y), before.pixel(x, y), 3) != 0)
+                ++changed;
+        }
+    EXPECT_EQ(changed, 0);
+    EXPECT_GT(before.countNonWhite(0, 0, page.width, 300), 1000) << "the fields are drawn";
 }
 
 }  // namespace

@@ -219,8 +219,35 @@ const std::vector<DocumentCase>& documentCases()
          "<a xml:lang=\"pl\" xml:space=\"preserve\">\n\t<b c=\"&amp;&lt;&quot;&#9;\" d='x'>  dwie  spacje  "
          "</b>\r\n  <c/>\n\n</a>",
          kUtf8Declaration, {"\n\t<b c=\"&amp;&lt;&quot;&#9;\" d=\"x\">  dwie  spacje  </b>\n  <c/>\n\n"}},
+        // A document type declaration is written back as it stood.
         {"InternalSubsetWithoutEntities", "<!DOCTYPE a [<!ELEMENT a ANY>]>\n<a>x</a>", kUtf8Declaration,
-         {"<!DOCTYPE a [\n<!ELEMENT a ANY>\n]>"}},
+         {"<!DOCTYPE a [<!ELEMENT a ANY>]>"}},
+        {"InternalSubsetWithCommentsAndUnusedEntity",
+         kUtf8Declaration + "\n<!DOCTYPE lista [\n\t<!ELEMENT lista (poz*)>\n\t<!ATTLIST poz\n\t\tkod\tCDATA\t#REQUIRED\n"
+                            "\t>\n\t<!-- komentarz z ] i > -->\n\t<!ENTITY firma \"Kelo ]>\">\n]>\n<lista><poz kod=\"1\"/></lista>",
+         kUtf8Declaration,
+         {"<!DOCTYPE lista [\n\t<!ELEMENT lista (poz*)>\n\t<!ATTLIST poz\n\t\tkod\tCDATA\t#REQUIRED\n\t>\n"
+          "\t<!-- komentarz z ] i > -->\n\t<!ENTITY firma \"Kelo ]>\">\n]>"}},
+        {"ExternalDocumentType",
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n\t<dir>/usr/share/fonts</dir>\n</fontconfig>\n",
+         kUtf8Declaration, {"<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">"}},
+        {"PublicIdentifierAcrossLines",
+         "<!DOCTYPE node PUBLIC\n\"-//freedesktop//DTD D-BUS Object Introspection 1.0//EN\"\n"
+         "\"http://www.freedesktop.org/standards/dbus/1.0/introspect.dtd\">\n<node name=\"/\"/>",
+         kUtf8Declaration,
+         {"<!DOCTYPE node PUBLIC\n\"-//freedesktop//DTD D-BUS Object Introspection 1.0//EN\"\n"
+          "\"http://www.freedesktop.org/standards/dbus/1.0/introspect.dtd\">"}},
+        {"Windows1250DocumentType",
+         "<?xml version=\"1.0\" encoding=\"windows-1250\"?>\n<!DOCTYPE a [<!ATTLIST a opis CDATA \"x\">]>\n<a>\xB9</a>",
+         "<?xml version=\"1.0\" encoding=\"windows-1250\"?>", {"<!DOCTYPE a [<!ATTLIST a opis CDATA \"x\">]>", "<a>\xB9"}},
+        // libxml2 would write an XHTML document in its XHTML mode, adding a
+        // meta element to the head after the digest was taken.
+        {"XhtmlDocument",
+         "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" \"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">\n"
+         "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>Faktura</title></head><body><p>x<br/></p></body></html>",
+         kUtf8Declaration,
+         {"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" \"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">",
+          "<head><title>Faktura</title></head>", "<br/>"}},
         {"Utf16", "\xFF\xFE" + utf16le("<?xml version=\"1.0\" encoding=\"UTF-16\"?><a>x</a>"),
          "\xFF\xFE" + utf16le("<?xml version=\"1.0\" encoding=\"UTF-16\"?>"), {}},
     };
@@ -491,12 +518,12 @@ TEST(XadesSignerTest, DocumentsThatCannotBeSignedFailClearly)
 {
     EXPECT_THROW(sign("<a><b></a>", Format::Enveloped), XmlFormatError);
     EXPECT_THROW(sign("", Format::Enveloped), XmlFormatError);
-    // Entities are never expanded, and their references have no canonical form.
+    // Entities are never expanded, so a document that uses one cannot be read.
     try {
         sign("<!DOCTYPE a [<!ENTITY e \"wartość\">]><a>&e;</a>", Format::Enveloped);
         ADD_FAILURE() << "an entity reference was signed";
-    } catch (const kit::ESecureBlackboxError& e) {
-        EXPECT_NE(std::string(e.what()).find("XML_ENTITY_REF_NODE"), std::string::npos) << e.what();
+    } catch (const XmlFormatError& e) {
+        EXPECT_NE(e.message().find("&e;"), std::string::npos) << e.what();
     }
 }
 

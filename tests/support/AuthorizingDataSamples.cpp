@@ -1,10 +1,27 @@
 #include "support/AuthorizingDataSamples.h"
 
+#include "authorizingdata/DataRecord.h"
 #include "support/XadesTemplate.h"
 
+#include <memory>
 #include <stdexcept>
 
 namespace sidrel::test {
+
+const AuthorizingData::DataRecord& janKowalskiRecord()
+{
+    static const std::unique_ptr<AuthorizingData::DataRecord> record = [] {
+        auto r = std::make_unique<AuthorizingData::DataRecord>();
+        r->setIdentyfikator("5260250274");
+        r->setPierwszeImie("Jan");
+        r->setNazwisko("Kowalski");
+        r->setDataUrodzenia(DateTime(1980, 5, 6));
+        r->setKwota(Decimal::parse("10.50"));
+        r->Validate();
+        return r;
+    }();
+    return *record;
+}
 
 std::string appendedAuthorizingData(const AuthorizingDataText& data, std::string_view prefix)
 {

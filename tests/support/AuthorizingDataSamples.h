@@ -3,6 +3,10 @@
 #include <string>
 #include <string_view>
 
+namespace sidrel::AuthorizingData {
+class DataRecord;
+}
+
 namespace sidrel::test {
 
 inline constexpr std::string_view kPodpisNamespace = "http://e-deklaracje.mf.gov.pl/Repozytorium/Definicje/Podpis/";
@@ -27,6 +31,10 @@ std::string appendedAuthorizingData(const AuthorizingDataText& data, std::string
 // own default namespace and the etd prefix on the root plus
 // `extraRootAttributes`, indentation by two spaces, a final line break.
 std::string taxDeclaration(std::string_view extraRootAttributes = {});
+
+// A validated record of Jan Kowalski: NIP 5260250274, born 1980-05-06,
+// amount 10.50 (the texts of AuthorizingDataText's defaults).
+const AuthorizingData::DataRecord& janKowalskiRecord();
 
 // `document` with `insertion` right before the last closing tag.
 std::string insertedBeforeLastClosingTag(std::string document, std::string_view insertion);
