@@ -623,9 +623,8 @@ TEST_F(AuthorizingDataSignerFormTest, WhatTheCoreRefusesIsRefusedBeforeAnyWindow
         const char* message;  // the start of the last error
     } cases[] = {
         {"a PDF", test::classicPdf(1), "umowa.pdf", -10, "Nieprawidłowy typ zawartości do podpisania - Dokument PDF!"},
-        // shared-mime-info's database, which Qt needs, declares its document type.
-        {"a document type declaration", test::readFile("/usr/share/mime/packages/freedesktop.org.xml"),
-         "freedesktop.org.xml", -5, "Podczas analizowania podpisywanej treści napotkano problem!"},
+        {"XML that is not well formed", "<Deklaracja><Rok>2023</Deklaracja>", "pit37.xml", -5,
+         "Podczas analizowania podpisywanej treści napotkano problem!"},
     };
     for (const auto& c : cases) {
         const auto file = input(c.document, c.fileName);
@@ -782,6 +781,10 @@ TEST_F(AuthorizingDataSignerFormTest, DocumentsFromDebianPackages)
         // An enveloped XML-DSig signature made by xmlsec.
         {"/usr/share/doc/libxmlsec1-dev/examples/sign1-res.xml", "libxmlsec1-dev", 1},
         {"/usr/share/cmake-3.25/Templates/MSBuild/nasm.xml", "cmake-data", 0},
+        // Qt needs both: a document type with an internal subset, and one
+        // naming an external DTD that is never loaded.
+        {"/usr/share/mime/packages/freedesktop.org.xml", "shared-mime-info", 0},
+        {"/usr/share/X11/xkb/rules/evdev.xml", "xkb-data", 0},
     };
     int tried = 0;
     for (const auto& d : documents) {
