@@ -1,4 +1,7 @@
 // Saves a PNG of each dialog of the UI library with sample data.
+#include "authorizingdata/AuthorizingDataSignerCore.h"
+#include "authorizingdata/SignerForm.h"
+#include "controls/DecimalBox.h"
 #include "crypto/Certificate.h"
 #include "crypto/CertificateStore.h"
 #include "forms/CertificateDetailsDialog.h"
@@ -8,8 +11,10 @@
 #include "io/MemoryStream.h"
 #include "qualified/SignerForm.h"
 #include "browser/WebView2Extended.h"
+#include "registry/RegistryHive.h"
 #include "schemes/Parameters.h"
 #include "startup/GuiApplication.h"
+#include "support/AuthorizingDataSamples.h"
 #include "support/BrowserTrust.h"
 #include "support/EventLoopWait.h"
 #include "support/LocalServerPki.h"
@@ -21,7 +26,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QDir>
+#include <QLineEdit>
 #include <QWidget>
 
 #include <unistd.h>
@@ -107,6 +114,44 @@ std::string invoiceSignedOnce()
     sidrel::QualifiedSignature::SignerCore core(parameters, &in, &out, "faktura.xml", sidrel::ContentType::Nieznany);
     if (!core.Sign(store.Certificates().front()))
         throw std::runtime_error("the sample invoice was not signed");
+    core.Dispose();
+    return out.buffer();
+}
+
+struct SampleRecord {
+    const char* identyfikator;
+    const char* pierwszeImie;
+    const char* nazwisko;
+    sidrel::DateTime dataUrodzenia;
+    const char* kwota;
+    std::uint32_t rank;
+    int daysAgo;  // last used
+};
+
+std::shared_ptr<sidrel::AuthorizingData::DataRecord> recordOf(const SampleRecord& sample)
+{
+    auto record = std::make_shared<sidrel::AuthorizingData::DataRecord>();
+    record->setIdentyfikator(sample.identyfikator);
+    record->setPierwszeImie(sample.pierwszeImie);
+    record->setNazwisko(sample.nazwisko);
+    record->setDataUrodzenia(sample.dataUrodzenia);
+    record->setKwota(sidrel::Decimal::parse(sample.kwota));
+    const sidrel::DateTime used = sidrel::DateTime::now() - std::chrono::days(sample.daysAgo);
+    record->setDataZapisu(used - std::chrono::days(400));
+    record->setDataUzycia(used);
+    record->setRank(sample.rank);
+    return record;
+}
+
+// A PIT-37 declaration that Jan Kowalski authorised already.
+std::string declarationSignedOnce()
+{
+    sidrel::Parameters parameters;
+    sidrel::MemoryStream in(sidrel::test::taxDeclaration()), out;
+    sidrel::AuthorizingData::SignerCore core(parameters, &in, &out, "pit37.xml");
+    const auto jan = recordOf({"44051401458", "Jan", "Kowalski", sidrel::DateTime(1944, 5, 14), "52000", 0, 0});
+    jan->Validate();
+    core.Sign(*jan);
     core.Dispose();
     return out.buffer();
 }
@@ -213,6 +258,31 @@ int main(int argc, char** argv)
             std::nullopt, parameters, in, out, "faktura.xml", sidrel::ContentType::Nieznany, [&] { return store; });
         ok &= save(qualified, folder, "qualified_signature");
         qualified.Dispose();
+    }
+
+    {
+        // The authorizing-data dialog with a history of earlier signings,
+        // kept in a registry of its own.
+        const sidrel::test::TempDir registry;
+        const auto hive = sidrel::ui::RegistryHive::open(registry / "registry.sqlite", "HKEY_CURRENT_USER");
+        const sidrel::ui::RegistryKey component = hive->root().CreateSubKey("Software\\Kelo\\Tolmek\\Components\\14");
+        sidrel::ui::AuthorizingData::DataRecordSource history(component.CreateSubKey("AuthorizingData\\History"));
+        for (const SampleRecord& sample : {
+                 SampleRecord{"44051401458", "Jan", "Kowalski", sidrel::DateTime(1944, 5, 14), "52000", 4, 30},
+                 SampleRecord{"5260250274", "Anna", "Nowak", sidrel::DateTime(1980, 5, 6), "1250.50", 2, 2},
+                 SampleRecord{"02270803624", "Zofia", "Wiśniewska", sidrel::DateTime(2002, 7, 8), "3400", 0, 10},
+                 SampleRecord{"7680002466", "Łukasz", "Gęślą-Żółć", sidrel::DateTime(1975, 11, 23), "128900.75", 0, 90},
+             })
+            history.Add(recordOf(sample));
+        sidrel::Parameters parameters;
+        sidrel::MemoryStream in(declarationSignedOnce()), out;
+        sidrel::ui::AuthorizingData::Forms::SignerForm form(component, parameters, in, out, "pit37.xml");
+        form.editIdentyfikator().setText(QStringLiteral("02270803624"));
+        form.editPierwszeImie().setText(QStringLiteral("Zofia"));
+        form.editNazwisko().setText(QStringLiteral("Wiśniewska"));
+        form.editKwota().setValue(sidrel::Decimal::parse("3400"));
+        ok &= save(form, folder, "authorizing_data");
+        form.Dispose();
     }
 
     sidrel::ui::CertificateDetailsDialog details(store.front());

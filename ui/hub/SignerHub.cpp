@@ -1,5 +1,6 @@
 #include "hub/SignerHub.h"
 
+#include "authorizingdata/SignerForm.h"
 #include "base/EnumTable.h"
 #include "base/Error.h"
 #include "forms/DialogBase.h"
@@ -22,6 +23,7 @@ std::array<SigningDialogFactory, 4>& factories()
         std::array<SigningDialogFactory, 4> ways;
         ways[static_cast<std::size_t>(SignType::PodpisKwalifikowany)] = QualifiedSignature::Forms::SignerForm::factory();
         ways[static_cast<std::size_t>(SignType::ProfilZaufany)] = TrustedProfile::Forms::SignerForm::factory();
+        ways[static_cast<std::size_t>(SignType::DaneAutoryzujace)] = AuthorizingData::Forms::SignerForm::factory();
         return ways;
     }();
     return table;

@@ -72,8 +72,6 @@ private:
 
     void layOut();
     void signSelected(bool& cancel);
-    bool confirmSigningAgain();
-    void showSigningFailure(const std::string& message);
     void showSignatures();
     SessionParametersOutputQualifiedSignature& sessionOutput() const;
     std::optional<std::string> autoSelectThumbprint() const;

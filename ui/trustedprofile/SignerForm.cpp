@@ -6,6 +6,7 @@
 #include "forms/ClickableLabel.h"
 #include "forms/DesignFont.h"
 #include "forms/ElidedLabel.h"
+#include "forms/SigningCoreParts.h"
 #include "images/Images.h"
 #include "signing/SignerException.h"
 #include "trustedprofile/BrowserCookies.h"
@@ -34,11 +35,6 @@ constexpr int kToolbarHeight = 30;
 constexpr double kZoomStep = 0.25;
 constexpr double kZoomMinimum = 0.25;
 constexpr double kZoomMaximum = 5.0;
-
-std::optional<std::string_view> view(const std::string& text)
-{
-    return std::string_view(text);
-}
 
 void showImage(QLabel& label, const char* image)
 {
@@ -72,17 +68,10 @@ SignerForm::SignerForm(const std::optional<RegistryKey>& settingKey, const Runti
       pages_(WebPageStageExtension::fromEnvironment()),
       signerCore_(checkedCore(runtime, makeCore))
 {
-    try {
+    signingcore::buildAround(*signerCore_, [&] {
         layOut();
         startBrowser(runtime);
-    } catch (...) {
-        // The core created the output file: it must not stay behind.
-        try {
-            signerCore_->Dispose();
-        } catch (...) {
-        }
-        throw;
-    }
+    });
 }
 
 std::unique_ptr<SignerForm::SignerCore> SignerForm::checkedCore(const Runtime& runtime, const CoreFactory& makeCore)
@@ -95,7 +84,7 @@ SignerForm::SignerForm(const std::optional<RegistryKey>& settingKey, sidrel::Par
                        const std::string& fileNameToSign, const std::string& fileNameSigned, ContentType contentType,
                        const Runtime& runtime)
     : SignerForm(settingKey, runtime, [&] {
-          return std::make_unique<SignerCore>(parameters, view(fileNameToSign), view(fileNameSigned), contentType);
+          return signingcore::make<SignerCore>(parameters, fileNameToSign, fileNameSigned, contentType);
       })
 {
 }
@@ -104,19 +93,15 @@ SignerForm::SignerForm(const std::optional<RegistryKey>& settingKey, sidrel::Par
                        Stream& streamToSign, Stream& streamSigned, const std::string& attachmentFileName,
                        ContentType contentType, const Runtime& runtime)
     : SignerForm(settingKey, runtime, [&] {
-          return std::make_unique<SignerCore>(parameters, &streamToSign, &streamSigned, view(attachmentFileName),
-                                              contentType);
+          return signingcore::make<SignerCore>(parameters, streamToSign, streamSigned, attachmentFileName,
+                                               contentType);
       })
 {
 }
 
 SignerForm::~SignerForm()
 {
-    try {
-        Dispose();
-    } catch (...) {
-        // Whoever wanted to hear of it called Dispose() first.
-    }
+    disposeSilently();
 }
 
 void SignerForm::layOut()
