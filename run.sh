@@ -23,7 +23,7 @@ PACKAGES=(
   libpcre2-dev libpng-dev libjpeg62-turbo-dev libstb-dev
   libicu-dev libsqlite3-dev libboost-stacktrace-dev
   libp11-dev softhsm2 opensc gnutls-bin p11-kit
-  qt6-base-dev qt6-webengine-dev
+  qt6-base-dev qt6-webengine-dev libqt6webenginecore6-bin fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   locales xauth xvfb

@@ -18,7 +18,7 @@ pkg_check_modules(P11 REQUIRED IMPORTED_TARGET libp11)
 pkg_check_modules(SQLITE REQUIRED IMPORTED_TARGET sqlite3)
 
 if(SIDREL_BUILD_UI)
-  find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets WebEngineCore)
+  find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Network WebEngineCore WebEngineWidgets)
 endif()
 if(SIDREL_BUILD_TESTS)
   find_package(GTest REQUIRED)

@@ -60,8 +60,7 @@ bool SignerCore::Sign(const DataRecord& data)
         started = true;
         output.Write(bytes);
     });
-    output.Flush();
-    setFileNameToDelete(std::string());
+    completeOutput();
     return true;
 }
 

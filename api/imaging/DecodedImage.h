@@ -39,8 +39,10 @@ class SIDREL_CXX_API DecodedImage {
 public:
     // Images with more pixels than this are refused before any pixel
     // memory is taken: a few bytes of a hostile file could otherwise ask
-    // for gigabytes.
-    static constexpr std::uint64_t kMaxPixels = 100'000'000;
+    // for gigabytes. A widget image needs far fewer (the built-in
+    // background has 0.6 million); 40 million still take a whole A4 page
+    // scanned at 600 dpi, and cost at most 160 MB of samples.
+    static constexpr std::uint64_t kMaxPixels = 40'000'000;
 
     // An image whose samples are still to be written (their content is
     // unspecified). Throws ArgumentError for a zero or oversized size and

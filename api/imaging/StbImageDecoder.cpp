@@ -83,6 +83,56 @@ std::string failureReason()
     return reason ? reason : "obraz jest uszkodzony";
 }
 
+std::uint32_t littleEndian(std::span<const std::uint8_t> data, std::size_t at, int bytes)
+{
+    std::uint32_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        value = (value << 8) | data[at + static_cast<std::size_t>(i)];
+    return value;
+}
+
+// stb_image reads uncompressed BMP only, which holds every row of pixels in
+// full; it takes the memory for all of them before it reads one. A file
+// too short for the rows its header declares is refused first. The last
+// row's padding, which some writers leave out, is not asked for.
+void requireBmpPixelRows(const DecodeRequest& request)
+{
+    const std::span<const std::uint8_t> data = request.data;
+    if (data.size() < 26 || data[0] != 'B' || data[1] != 'M')
+        return;
+    const std::uint32_t offset = littleEndian(data, 10, 4);
+    std::uint64_t width = 0;
+    std::uint64_t height = 0;
+    std::uint64_t bits = 0;
+    if (littleEndian(data, 14, 4) == 12) {  // OS/2 1.x header
+        width = littleEndian(data, 18, 2);
+        height = littleEndian(data, 20, 2);
+        bits = littleEndian(data, 24, 2);
+    } else {
+        if (data.size() < 34)
+            return;
+        const std::uint32_t compression = littleEndian(data, 30, 4);
+        if (compression != 0 && compression != 3 && compression != 6)  // RGB, bit fields, alpha bit fields
+            return;
+        const auto magnitude = [](std::uint32_t v) {
+            return static_cast<std::uint64_t>(std::abs(std::int64_t{static_cast<std::int32_t>(v)}));
+        };
+        width = magnitude(littleEndian(data, 18, 4));
+        height = magnitude(littleEndian(data, 22, 4));
+        bits = littleEndian(data, 28, 2);
+    }
+    if (width == 0 || height == 0 || bits == 0 || bits > 32)
+        return;  // stb_image refuses these itself
+    const std::uint64_t rowBytes = (width * bits + 7) / 8;
+    const std::uint64_t stride = (width * bits + 31) / 32 * 4;
+    const std::uint64_t needed = stride * (height - 1) + rowBytes;
+    const std::uint64_t held = data.size() > offset ? data.size() - offset : 0;
+    if (held < needed)
+        throwUndecodable(request.source, "plik kończy się przed końcem obrazu: zawiera " + std::to_string(held) +
+                                             " z " + std::to_string(needed) +
+                                             " bajtów pikseli zapowiedzianych w nagłówku");
+}
+
 bool hasGifOrBmpSignature(std::span<const std::uint8_t> data)
 {
     const auto startsWith = [data](std::string_view signature) {
@@ -108,6 +158,7 @@ DecodedImage decodeWithStb(const DecodeRequest& request)
     // stb_image reports the height of a top-down BMP as negative here.
     const auto magnitude = [](int v) { return static_cast<std::uint64_t>(std::abs(std::int64_t{v})); };
     checkImageSize(magnitude(width), magnitude(height), request);
+    requireBmpPixelRows(request);
 
     input.rewind();
     const std::unique_ptr<stbi_uc, StbFree> pixels(

@@ -2,6 +2,8 @@
 
 #include "base/Error.h"
 #include "base/SystemErrorText.h"
+#include "io/FileCalls.h"
+#include "io/FileErrors.h"
 #include "io/StreamChecks.h"
 
 #include <cerrno>
@@ -12,25 +14,6 @@
 
 namespace sidrel {
 namespace {
-
-[[noreturn]] void throwOpenError(int error, const std::string& path, bool creating)
-{
-    const std::string quoted = "'" + path + "'";
-    switch (error) {
-    case ENOENT:
-        if (creating)
-            throw IoError("Nie znaleziono części ścieżki " + quoted + ".");
-        throw FileNotFoundError("Nie znaleziono pliku " + quoted + ".");
-    case ENOTDIR:
-        throw IoError("Nie znaleziono części ścieżki " + quoted + ".");
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        throw IoError("Brak dostępu do ścieżki " + quoted + ".");
-    default:
-        throw IoError("Nie można otworzyć " + quoted + ": " + systemErrorText(error) + ".");
-    }
-}
 
 int openFile(const std::string& path, int flags, bool creating)
 {
@@ -69,6 +52,11 @@ FileStream FileStream::Create(std::string_view path)
     return FileStream(descriptor, std::move(name), true);
 }
 
+FileStream FileStream::FromDescriptor(int descriptor, std::string name, bool writable) noexcept
+{
+    return FileStream(descriptor, std::move(name), writable);
+}
+
 FileStream::FileStream(FileStream&& other) noexcept
     : descriptor_(std::exchange(other.descriptor_, -1)), path_(std::move(other.path_)), writable_(other.writable_)
 {
@@ -77,7 +65,7 @@ FileStream::FileStream(FileStream&& other) noexcept
 FileStream& FileStream::operator=(FileStream&& other) noexcept
 {
     if (this != &other) {
-        Close();
+        release();
         descriptor_ = std::exchange(other.descriptor_, -1);
         path_ = std::move(other.path_);
         writable_ = other.writable_;
@@ -87,7 +75,7 @@ FileStream& FileStream::operator=(FileStream&& other) noexcept
 
 FileStream::~FileStream()
 {
-    Close();
+    release();
 }
 
 void FileStream::requireOpen() const
@@ -164,6 +152,17 @@ void FileStream::Flush()
     requireOpen();
 }
 
+void FileStream::Sync()
+{
+    requireOpen();
+    int result = 0;
+    do {
+        result = FileCalls::current().fsync(descriptor_);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0)
+        throwLastError("fsync");
+}
+
 std::size_t FileStream::Read(std::span<char> buffer)
 {
     requireOpen();
@@ -180,7 +179,7 @@ void FileStream::Write(std::string_view bytes)
 {
     requireWritable();
     while (!bytes.empty()) {
-        const ssize_t written = ::write(descriptor_, bytes.data(), bytes.size());
+        const ssize_t written = FileCalls::current().write(descriptor_, bytes.data(), bytes.size());
         if (written < 0) {
             if (errno == EINTR)
                 continue;
@@ -192,10 +191,19 @@ void FileStream::Write(std::string_view bytes)
 
 void FileStream::Close()
 {
-    if (descriptor_ >= 0) {
-        ::close(descriptor_);
-        descriptor_ = -1;
-    }
+    if (descriptor_ < 0)
+        return;
+    // The descriptor is gone whatever close() says, also after EINTR: trying
+    // again could close another file's.
+    const int result = FileCalls::current().close(std::exchange(descriptor_, -1));
+    if (result != 0 && errno != EINTR)
+        throwLastError("close");
+}
+
+void FileStream::release() noexcept
+{
+    if (descriptor_ >= 0)
+        FileCalls::current().close(std::exchange(descriptor_, -1));
 }
 
 }  // namespace sidrel

@@ -19,7 +19,12 @@ public:
     // A file for reading and writing, created when missing and emptied when
     // it exists.
     static FileStream Create(std::string_view path);
+    // Takes over a descriptor opened elsewhere; `name` stands for the file
+    // in failure messages.
+    static FileStream FromDescriptor(int descriptor, std::string name, bool writable) noexcept;
 
+    // No file: closed.
+    FileStream() noexcept = default;
     FileStream(FileStream&& other) noexcept;
     FileStream& operator=(FileStream&& other) noexcept;
     ~FileStream() override;
@@ -34,16 +39,27 @@ public:
     void SetLength(std::int64_t length) override;
     // Nothing is buffered, so there is nothing to flush.
     void Flush() override;
+    // Waits until the device holds everything written; a write error it
+    // reports only now (a full quota on a network file system, a failing
+    // disk) is an IoError.
+    void Sync();
     std::size_t Read(std::span<char> buffer) override;
     void Write(std::string_view bytes) override;
+    // A write error that the system reports only when the file is closed is
+    // an IoError; the stream is closed all the same.
     void Close() override;
 
     const std::string& Name() const noexcept { return path_; }
+    // For what the stream does not offer itself (permissions); the stream
+    // keeps it and closes it. -1 once closed.
+    int descriptor() const noexcept { return descriptor_; }
 
 private:
     FileStream(int descriptor, std::string path, bool writable) noexcept;
     void requireOpen() const;
     void requireWritable() const;
+    // Closes without a word; for destruction and replacement.
+    void release() noexcept;
     [[noreturn]] void throwLastError(const char* operation) const;
 
     int descriptor_ = -1;

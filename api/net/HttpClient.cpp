@@ -26,6 +26,8 @@ struct Exchange {
     bool headersComplete = false;
     // We ended the transfer after the headers, on purpose.
     bool stoppedAfterHeaders = false;
+    // When the last piece of the reply came in.
+    SteadyClock::time_point lastArrival = SteadyClock::now();
     HttpRequest::BodyReceiver receiver;
     std::exception_ptr failure;
     ServerCertificateValidation::Outcome certificate;
@@ -65,6 +67,7 @@ std::size_t onHeader(char* buffer, std::size_t size, std::size_t count, void* da
 {
     auto& exchange = *static_cast<Exchange*>(data);
     const std::size_t length = size * count;
+    exchange.lastArrival = SteadyClock::now();
     try {
         std::string_view line(buffer, length);
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
@@ -98,6 +101,7 @@ std::size_t onBody(char* buffer, std::size_t size, std::size_t count, void* data
 {
     auto& exchange = *static_cast<Exchange*>(data);
     const std::size_t length = size * count;
+    exchange.lastArrival = SteadyClock::now();
     try {
         if (exchange.receiver)
             exchange.receiver(std::string_view(buffer, length));
@@ -157,11 +161,12 @@ HttpReply exchangeOnce(const HttpRequest& request, const Uri& uri, const std::st
                        const ServerCertificateValidation& certificates)
 {
     // Everything libcurl points to is declared before the handles, so it outlives them.
-    Exchange exchange{request, {}, false, false, {}, nullptr, {}};
+    Exchange exchange{request, {}, false, false, SteadyClock::now(), {}, nullptr, {}};
     exchange.certificate.host = uri.host();
     CertificateHook certificateHook{certificates, exchange.certificate};
     char errorText[CURL_ERROR_SIZE] = {};
     curl::List headers;
+    curl::List resolve;
 
     curl::Easy easy(curl_easy_init());
     curl::Multi multi(curl_multi_init());
@@ -171,7 +176,7 @@ HttpReply exchangeOnce(const HttpRequest& request, const Uri& uri, const std::st
 
     set(handle, CURLOPT_ERRORBUFFER, errorText);
     set(handle, CURLOPT_URL, uri.text().c_str());
-    set(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    set(handle, CURLOPT_PROTOCOLS_STR, "https");
     set(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     set(handle, CURLOPT_FOLLOWLOCATION, 0L);
     set(handle, CURLOPT_FORBID_REUSE, 1L);
@@ -210,6 +215,10 @@ HttpReply exchangeOnce(const HttpRequest& request, const Uri& uri, const std::st
         throw NotSupportedError("Metoda HTTP " + method + " nie jest obsługiwana.");
     }
     set(handle, CURLOPT_HTTPHEADER, headers.get());
+    for (const std::string& entry : request.resolve)
+        append(resolve, entry);
+    if (resolve)
+        set(handle, CURLOPT_RESOLVE, resolve.get());
 
     if (const CURLMcode code = curl_multi_add_handle(multi.get(), handle); code != CURLM_OK)
         throw HttpError(std::string("Nie można przygotować żądania HTTP: ") + curl_multi_strerror(code));
@@ -219,17 +228,20 @@ HttpReply exchangeOnce(const HttpRequest& request, const Uri& uri, const std::st
         ~Detach() { curl_multi_remove_handle(multi, easy); }
     } detach{multi.get(), handle};
 
-    // The time-out holds until the final headers; the body may take its time.
+    // The time-out holds until the final headers; then the body may take its
+    // time as long as it keeps coming.
     for (int running = 1;;) {
         if (const CURLMcode code = curl_multi_perform(multi.get(), &running); code != CURLM_OK)
             throw HttpError(std::string("Żądanie HTTP nie powiodło się: ") + curl_multi_strerror(code));
         if (!running)
             break;
         auto wait = std::chrono::milliseconds(1000);
-        if (!exchange.headersComplete) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyClock::now());
+        if (request.timeout.count() >= 0) {
+            const auto limit = exchange.headersComplete ? exchange.lastArrival + request.timeout : deadline;
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(limit - SteadyClock::now());
             if (left <= std::chrono::milliseconds::zero())
-                throw HttpError("Upłynął limit czasu operacji (" + uri.host() + ").");
+                throw HttpError("Upłynął limit czasu operacji (" + uri.host() + ")" +
+                                (exchange.headersComplete ? ": odpowiedź przestała napływać." : "."));
             wait = std::min(wait, left);
         }
         curl_multi_poll(multi.get(), nullptr, 0, static_cast<int>(wait.count()), nullptr);
@@ -253,14 +265,15 @@ HttpReply exchangeOnce(const HttpRequest& request, const Uri& uri, const std::st
         throw HttpError(transportFailureText(result, uri, errorText));
     if (!replied)
         throw HttpError(transportFailureText(CURLE_GOT_NOTHING, uri, ""));
-    // A secure exchange must have passed our check; never trust it unchecked.
-    if (uri.secure() && !exchange.certificate.checked)
+    // The exchange must have passed our check; never trust it unchecked.
+    if (!exchange.certificate.checked)
         throw HttpError("Certyfikat serwera zdalnego " + uri.host() + " nie został sprawdzony.");
     if (exchange.reply.status >= 400)
         throw HttpError("Serwer zdalny zwrócił błąd: (" + std::to_string(exchange.reply.status) + ") " +
                             exchange.reply.reasonPhrase + ".",
                         exchange.reply.status);
     exchange.reply.uri = uri;
+    exchange.reply.serverCertificateDer = std::move(exchange.certificate.presentedDer);
     return std::move(exchange.reply);
 }
 
@@ -277,12 +290,13 @@ HttpReply HttpClient::send(const HttpRequest& request, CookieJar* cookies)
     Uri uri = Uri::parse(request.url);
     std::string method = request.method;
     std::string_view body = request.body;
+    if (!uri.secure())
+        throw HttpError("Adres " + uri.text() + " nie jest adresem HTTPS; połączenie nie zostało nawiązane.");
     for (int redirects = 0;; ++redirects) {
-        if (uri.secure())
-            certificates_.prepare();
+        certificates_.prepare();
         HttpReply reply = exchangeOnce(request, uri, method, body, cookies, deadline, certificates_);
         const auto location = isRedirect(reply.status) ? reply.header("Location") : std::nullopt;
-        if (!location)
+        if (!location || !request.followRedirects)
             return reply;
         if (redirects == kMaxRedirects)
             throw HttpError("Wykonano zbyt wiele automatycznych przekierowań (" + std::to_string(kMaxRedirects) + ").",
@@ -293,6 +307,11 @@ HttpReply HttpClient::send(const HttpRequest& request, CookieJar* cookies)
             throw HttpError("Serwer zdalny " + uri.host() + " przekierował pod nieprawidłowy adres: " + *location,
                             reply.status, std::current_exception());
         }
+        // Nothing, not even the cookies, goes out unencrypted.
+        if (!uri.secure())
+            throw HttpError("Serwer zdalny " + reply.uri->host() + " przekierował pod adres inny niż HTTPS: " +
+                                *location,
+                            reply.status);
         // As browsers do: 303 always, 301 and 302 after a POST, go on with a GET.
         if (reply.status == 303 || ((reply.status == 301 || reply.status == 302) && method == "POST")) {
             method = "GET";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Visibility.h"
 #include "net/CookieJar.h"
 #include "net/HttpReply.h"
 #include "net/HttpRequest.h"
@@ -7,15 +8,19 @@
 
 namespace sidrel {
 
-// Sends HTTP requests one at a time over libcurl, with our own cookie jar
+// Sends HTTPS requests one at a time over libcurl, with our own cookie jar
 // and our own server-certificate check (see ServerCertificateValidation).
 // Each request gets a fresh connection and a libcurl handle of its own;
 // nothing process-wide is changed beyond libcurl's one-time start-up.
+// Nothing goes out unencrypted: an address, or a redirect, to any other
+// scheme than https is refused before a connection is made.
 //
-// Failures are HttpError: no reply, a time-out, a refused server
-// certificate (its message says why), too many redirects, and a final
-// reply status of 400 or more (HttpError::status() holds it).
-class HttpClient {
+// Failures are HttpError: no reply, a time-out (also a reply body that
+// stops coming, see HttpRequest::timeout), a refused server certificate
+// (its message says why), an address that is not https, too many
+// redirects, and a final reply status of 400 or more (HttpError::status()
+// holds it; for a refused redirect, the redirect's status).
+class SIDREL_CXX_API HttpClient {
 public:
     static constexpr int kMaxRedirects = 20;
 

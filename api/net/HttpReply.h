@@ -19,6 +19,9 @@ struct HttpReply {
     std::vector<std::pair<std::string, std::string>> headers;
     // The address that gave this reply (after any redirects).
     std::optional<Uri> uri;
+    // DER of the certificate the server presented on that connection; empty
+    // without TLS.
+    std::string serverCertificateDer;
 
     // The value of the last header of that name (compared ignoring case).
     std::optional<std::string> header(std::string_view name) const;

@@ -6,11 +6,12 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sidrel {
 
-// One request of the HTTP client. Every request is HTTP/1.1 and asks for
-// the connection to be closed after the reply.
+// One request of the HTTP client. Every request is HTTP/1.1 over TLS and
+// asks for the connection to be closed after the reply.
 struct HttpRequest {
     // Receives the final reply's body piece by piece, as it arrives.
     using BodyReceiver = std::function<void(std::string_view piece)>;
@@ -25,13 +26,19 @@ struct HttpRequest {
     std::string_view body;
     std::string contentType;
     // Time allowed up to the final reply's status line and headers, upload
-    // and redirects included; reading the body is not bound by it.
+    // and redirects included. The body may then take as long as it needs,
+    // but no longer than this without a byte arriving.
     // Negative: no limit.
     std::chrono::milliseconds timeout{10000};
     // Called once the final reply's headers are in; returns where its body
     // goes, or an empty receiver to end the exchange without reading it.
     // Not called for a status of 400 or more. When unset the body is not read.
     std::function<BodyReceiver(const HttpReply&)> bodyFor;
+    // When false a redirect is the final reply.
+    bool followRedirects = true;
+    // Host names answered without asking the resolver, as libcurl's resolve
+    // list has them ("host:port:address").
+    std::vector<std::string> resolve;
 };
 
 }  // namespace sidrel

@@ -26,6 +26,16 @@ const nlohmann::json* find(const nlohmann::json& object, std::string_view key, J
 
 }  // namespace
 
+HttpRequest::BodyReceiver gatherJsonReply(std::string& body)
+{
+    return [&body](std::string_view piece) {
+        if (piece.size() > kJsonReplyLimit - body.size())
+            throw JsonReadError("Odpowiedź JSON zdalnego systemu jest dłuższa niż " + std::to_string(kJsonReplyLimit) +
+                                " bajtów.");
+        body.append(piece);
+    };
+}
+
 nlohmann::json parseJsonReply(std::string_view body)
 {
     if (std::all_of(body.begin(), body.end(), [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }))

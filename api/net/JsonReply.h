@@ -2,9 +2,11 @@
 
 #include "base/Error.h"
 #include "base/Visibility.h"
+#include "net/HttpRequest.h"
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -15,6 +17,16 @@ class SIDREL_CXX_API JsonReadError : public Error {
 public:
     using Error::Error;
 };
+
+// The longest JSON reply body that is read. The service's replies are a few
+// kilobytes (an upload verdict, a download address, one short record per
+// signature of a document), so this leaves room for thousands of signatures
+// while a runaway reply costs at most this much memory.
+constexpr std::size_t kJsonReplyLimit = 1 << 20;
+
+// A receiver that gathers a JSON reply body into `body` and throws
+// JsonReadError, ending the exchange, once it grows past kJsonReplyLimit.
+HttpRequest::BodyReceiver gatherJsonReply(std::string& body);
 
 // The JSON value of a reply body. An empty (or blank) body holds no value
 // and gives null, as the literal null does. Text that is not JSON throws

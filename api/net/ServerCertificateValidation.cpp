@@ -90,6 +90,11 @@ int verifyServerCertificate(X509_STORE_CTX* context, void* argument)
         X509_STORE_CTX_set_error(context, X509_V_ERR_UNSPECIFIED);
         return 0;
     }
+    unsigned char* der = nullptr;
+    if (const int length = i2d_X509(certificate, &der); length > 0) {
+        outcome.presentedDer.assign(reinterpret_cast<const char*>(der), static_cast<std::size_t>(length));
+        OPENSSL_free(der);
+    }
     const bool chainValid = X509_verify_cert(context) == 1;
     if (!namesHost(certificate, outcome.host)) {
         outcome.failure = prefix + " posiada niezgodną nazwę!\n" + describeCertificate(certificate);

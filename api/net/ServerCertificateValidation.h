@@ -22,6 +22,8 @@ public:
         bool checked = false;
         // The refusal text, "" when the certificate passed.
         std::string failure;
+        // DER of the certificate the server presented, whether it passed or not.
+        std::string presentedDer;
     };
 
     ServerCertificateValidation();

@@ -58,6 +58,26 @@ std::string memberName(E value)
     return enumNameOrNumber(value);
 }
 
+// The character codes of a simple font are single bytes. Refused before
+// anything is drawn: the widths are written for every code of the range,
+// and a range up to 2^31 would take the host's memory and time.
+void requireByteCodes(const PDFSimpleFont& font, const std::string& path)
+{
+    const auto requireByte = [&path](const char* member, std::int32_t value) {
+        if (value < 0 || value > 255)
+            throw SignerException("Parametr " + path + member + " ma wartość " + std::to_string(value) +
+                                  ", a kody znaków czcionki prostej mieszczą się w zakresie od 0 do 255!");
+    };
+    if (font.FirstCharSpecified)
+        requireByte("FirstChar", font.FirstChar);
+    if (font.LastCharSpecified)
+        requireByte("LastChar", font.LastChar);
+    if (font.FirstCharSpecified && font.LastCharSpecified && font.LastChar < font.FirstChar)
+        throw SignerException("Parametr " + path + "LastChar (" + std::to_string(font.LastChar) +
+                              ") jest mniejszy od parametru " + path + "FirstChar (" +
+                              std::to_string(font.FirstChar) + ")!");
+}
+
 std::optional<int> flagged(std::int32_t value, bool specified)
 {
     return specified ? std::optional<int>(value) : std::nullopt;
@@ -119,8 +139,8 @@ void PDFWidgetBuilder::Build()
         Widget.CustomVisualStatusMatrix = *p.CustomVisualStatusMatrix;
     Widget.DateCaptionFormat = p.DateCaptionFormat;                   // 13
     if (p.Font)                                                       // 14
-        for (const auto& font : *p.Font)
-            AssignFont(font);
+        for (std::size_t i = 0; i < p.Font->size(); ++i)
+            AssignFont((*p.Font)[i], i);
     Widget.Header = p.Header.value_or(std::string());                 // 15
     Widget.Height = p.Height;                                         // 16
     Widget.HideDefaultText = p.HideDefaultText;                       // 17
@@ -165,10 +185,11 @@ void PDFWidgetBuilder::Build()
     Widget.Width = p.Width;                                           // 42
 }
 
-void PDFWidgetBuilder::AssignFont(const PDFFont& font)
+void PDFWidgetBuilder::AssignFont(const PDFFont& font, std::size_t index)
 {
     const PDFCustomFont* item = font.Item.get();
     if (const auto* simple = dynamic_cast<const PDFSimpleFont*>(item)) {
+        requireByteCodes(*simple, "PAdES.Widget.Font[" + std::to_string(index) + "].Item.");
         auto widgetFont = std::make_shared<pdf::WidgetFont>(pdf::WidgetFontKind::Simple);
         Assign(*widgetFont, *simple);
         const auto encoding = widgetFont->EncodingObject;

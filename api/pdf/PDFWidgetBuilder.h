@@ -29,9 +29,10 @@ public:
 
     // Copies every widget parameter onto the signature's widget in the fixed
     // order, expanding the placeholders of the custom texts. Throws
-    // SignerException for an enumeration value without a member,
-    // ArgumentNullError for a custom text without text; the widget then
-    // stays partly filled.
+    // SignerException for an enumeration value without a member and for a
+    // simple font whose FirstChar or LastChar lies outside 0 to 255 or
+    // whose LastChar is below its FirstChar, ArgumentNullError for a custom
+    // text without text; the widget then stays partly filled.
     void Build();
 
 private:
@@ -43,7 +44,8 @@ private:
     static void Assign(pdf::WidgetFont& target, const PDFCustomFont* source);
     static void Assign(pdf::WidgetFont& target, const PDFSimpleFont& source);
     static void Assign(pdf::WidgetFont& target, const PDFCompositeFont& source);
-    void AssignFont(const PDFFont& font);
+    // `index` is the font's place in the list, for failure messages.
+    void AssignFont(const PDFFont& font, std::size_t index);
 
     const PDFWidget& Parameters;
     pdf::PdfSignature& Signature;

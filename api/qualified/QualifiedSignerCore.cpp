@@ -62,10 +62,10 @@ bool SignerCore::Sign(const Certificate& certificate)
         case sidrel::ContentType::Pdf: SignPdf(certificate); break;
         default: return false;
         }
+        completeOutput();
     } catch (...) {
         throw SigningException(std::current_exception());
     }
-    setFileNameToDelete(std::string());
     return true;
 }
 
@@ -83,18 +83,16 @@ void SignerCore::SignXml(const Certificate& certificate)
 
 void SignerCore::SignPdf(const Certificate& certificate)
 {
-    // Every attempt starts from the whole input in an emptied output.
     streamToSign().SetPosition(0);
     const std::string_view input = streamToSign().Content();
-    rewrite(streamSigned(), input);
     if (!parameters().PAdES)
         throw ArgumentError("Parametry nie mają części PAdES.");
     const DeferredSigningKey key(certificate);
+    // The input with one incremental update after its bytes. Every attempt
+    // starts from the whole input, and nothing reaches the output before
+    // the signed document is whole.
     const std::string signedDocument = pdf::PdfSigner(certificate, key).sign(input, *parameters().PAdES);
-    // The signer appends one incremental update after the input's bytes.
-    streamSigned().SetPosition(static_cast<std::int64_t>(input.size()));
-    streamSigned().Write(std::string_view(signedDocument).substr(input.size()));
-    streamSigned().Flush();
+    rewrite(streamSigned(), signedDocument);
 }
 
 }  // namespace sidrel::QualifiedSignature

@@ -3,6 +3,7 @@
 #include "base/Error.h"
 #include "xml/LibXml.h"
 #include "xml/XmlNodes.h"
+#include "xml/XmlText.h"
 #include "xml/XsdDateTime.h"
 
 namespace sidrel::AuthorizingData::Schemes {
@@ -28,6 +29,7 @@ void appendTextChild(xmlNode* parent, xmlNs* ns, const char* name, const std::op
 {
     if (!text)
         return;
+    xmltext::requireFit(*text, std::string("Element ") + name + " danych autoryzujących");
     // An empty text gives an empty element; xmlNewTextChild escapes the rest.
     if (!xmlNewTextChild(parent, ns, xmlChars(name), text->empty() ? nullptr : xmlChars(text->c_str())))
         throw std::bad_alloc();

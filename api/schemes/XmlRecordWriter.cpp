@@ -1,5 +1,7 @@
 #include "schemes/XmlRecordWriter.h"
 
+#include "xml/XmlText.h"
+
 #include <array>
 
 namespace sidrel::schemes {
@@ -65,6 +67,8 @@ void XmlRecordWriter::plainValueElement(std::string_view name, std::string_view 
 
 void XmlRecordWriter::value(std::string_view name, std::string_view text, bool escape)
 {
+    if (escape)
+        xmltext::requireFit(text, "Parametr " + pathTo(name));
     beginLine();
     out_ += '<';
     out_ += name;
@@ -80,6 +84,15 @@ void XmlRecordWriter::value(std::string_view name, std::string_view text, bool e
     out_ += "</";
     out_ += name;
     out_ += '>';
+}
+
+std::string XmlRecordWriter::pathTo(std::string_view name) const
+{
+    std::string path;
+    for (std::size_t i = 1; i < open_.size(); ++i)
+        path += open_[i] + ".";
+    path += name;
+    return path;
 }
 
 void XmlRecordWriter::appendEscaped(std::string& out, std::string_view text)

@@ -17,7 +17,9 @@ public:
     // `attributes` is written verbatim after the name (" a=\"v\"...").
     void startElement(std::string_view name, std::string_view attributes = {});
     void endElement();
-    // An element holding `text`; empty text gives `<Name />`.
+    // An element holding `text`; empty text gives `<Name />`. A text that
+    // XML cannot hold (see xmltext::requireFit) is an ArgumentError naming
+    // the element's path below the document element.
     void valueElement(std::string_view name, std::string_view text);
     // The same for a text known to hold nothing that needs escaping.
     void plainValueElement(std::string_view name, std::string_view text);
@@ -30,6 +32,9 @@ public:
 private:
     void beginLine();
     void value(std::string_view name, std::string_view text, bool escape);
+    // "XAdES.Signature.Format": the open elements below the document
+    // element, then `name`.
+    std::string pathTo(std::string_view name) const;
     void closePendingStart();
 
     std::string out_;

@@ -8,10 +8,7 @@
 #include "signing/SignedFileNames.h"
 #include "signing/SignerException.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace sidrel {
 namespace {
@@ -28,12 +25,6 @@ bool regularFileExists(const std::string& name)
 {
     struct stat status {};
     return ::stat(name.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
-
-bool fileExists(const std::string& name)
-{
-    struct stat status {};
-    return ::lstat(name.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
 }
 
 }  // namespace
@@ -97,8 +88,8 @@ SignerCoreBase::SignerCoreBase(Parameters& parameters, std::optional<std::string
         FileStream input = FileStream::OpenRead(inputName);
         streamToSign_ = std::make_unique<SignaturesReader>(input, contentType_);
     }
-    ownedOutput_ = std::make_unique<FileStream>(FileStream::Create(outputName));
-    streamSigned_ = ownedOutput_.get();
+    ownedOutput_ = std::make_unique<StagedOutputFile>(outputName);
+    streamSigned_ = &ownedOutput_->stream();
     streamsOwner_ = true;
     attachmentFileName_ = lastComponent(inputName);
 }
@@ -122,18 +113,22 @@ void SignerCoreBase::Dispose(bool disposing)
     if (isDisposed_)
         return;
     if (disposing) {
-        if (streamsOwner_) {
+        if (streamsOwner_)
             streamToSign_->Close();
-            ownedOutput_->Close();
-        }
-        if (fileNameToDelete_ && !fileNameToDelete_->empty() && fileExists(*fileNameToDelete_)) {
-            if (std::remove(fileNameToDelete_->c_str()) != 0) {
-                const int error = errno;
-                throw IoError("Nie można usunąć pliku '" + *fileNameToDelete_ + "': " + systemErrorText(error) + ".");
-            }
-        }
+        if (fileNameToDelete_ && !fileNameToDelete_->empty())
+            ownedOutput_->discard();
     }
     isDisposed_ = true;
+}
+
+void SignerCoreBase::completeOutput()
+{
+    if (ownedOutput_)
+        ownedOutput_->commit();
+    else
+        streamSigned_->Flush();
+    if (fileNameToDelete_)
+        fileNameToDelete_->clear();
 }
 
 ContentType SignerCoreBase::DetectContentType(std::optional<std::string_view> fileName)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/Visibility.h"
-#include "io/FileStream.h"
+#include "io/StagedOutputFile.h"
 #include "io/Stream.h"
 #include "reading/SignaturesInfo.h"
 #include "reading/SignaturesReader.h"
@@ -17,9 +17,16 @@ namespace sidrel {
 
 // The base of the signing cores. Construction settles the content type,
 // tests the names, reads the whole input into memory with the signatures it
-// already carries and, for files, creates the output file, in that order,
-// so a failed construction leaves no output file behind. An output file
-// that no completed signing was written to is deleted at disposal.
+// already carries and, for files, prepares the output, in that order, so a
+// failed construction leaves no output file behind.
+//
+// A file output is written beside the output file and put in its place only
+// when a subclass completes it (see StagedOutputFile): an output name that
+// did not exist is taken by an empty file at construction, which disposal
+// removes unless the signing completed; an existing file keeps its content
+// until then, and keeps it for good when the signing does not complete; a
+// symbolic link leads to the file that gets the document. Disposal removes
+// nothing else.
 //
 // Names are UTF-8 text; an absent name (std::nullopt) or stream (null) is
 // an ArgumentNullError before any other test.
@@ -31,9 +38,9 @@ public:
     // opened are closed with it.
     virtual ~SignerCoreBase();
 
-    // Closes the files of the file form and deletes the output file unless
-    // it was marked complete. Runs once; later calls do nothing. A failure
-    // to delete passes to the caller.
+    // Closes the files of the file form and discards the output unless it
+    // was completed. Runs once; later calls do nothing. A failure to delete
+    // passes to the caller.
     void Dispose();
 
     const SignaturesInfo& Signatures() const noexcept { return streamToSign_->Signatures(); }
@@ -57,8 +64,8 @@ protected:
                    std::optional<std::string_view> fileNameSigned, sidrel::ContentType contentType);
 
     // The disposal step: with `disposing` it closes what the core owns and
-    // deletes the marked output file; either way the core counts as
-    // disposed afterwards.
+    // discards the marked output; either way the core counts as disposed
+    // afterwards.
     virtual void Dispose(bool disposing);
 
     // The parameter tree passed in (the process's own tree, not a copy).
@@ -68,17 +75,22 @@ protected:
     // The output: the file the core created, or the caller's stream.
     Stream& streamSigned() const noexcept { return *streamSigned_; }
 
-    // The delete-on-failure mark: the output file to delete at disposal;
-    // absent in the stream form. A subclass sets it to empty text once the
-    // signed document is complete.
+    // The delete-on-failure mark: the output name, whose file disposal
+    // discards; absent in the stream form, empty once the output is
+    // complete.
     const std::optional<std::string>& fileNameToDelete() const noexcept { return fileNameToDelete_; }
-    void setFileNameToDelete(std::optional<std::string> name) { fileNameToDelete_ = std::move(name); }
+    // Called by a subclass once the whole signed document is in the output:
+    // a file output is synced and put in its place, then the mark is
+    // cleared. A failure (a write error the device reports only now) leaves
+    // the mark, the output file as it was and an empty output for another
+    // attempt; the caller's stream of the stream form is flushed.
+    void completeOutput();
 
 private:
     Parameters& parameters_;
     sidrel::ContentType contentType_;
     std::unique_ptr<SignaturesReader> streamToSign_;
-    std::unique_ptr<FileStream> ownedOutput_;
+    std::unique_ptr<StagedOutputFile> ownedOutput_;
     Stream* streamSigned_ = nullptr;
     bool streamsOwner_ = false;
     std::optional<std::string> fileNameToDelete_;

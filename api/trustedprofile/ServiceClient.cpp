@@ -75,7 +75,7 @@ ServiceClient::Reply ServiceClient::request(const std::string& method, const std
         request.bodyFor = [&reply](const HttpReply& head) -> HttpRequest::BodyReceiver {
             if (head.status != 200 || !head.ContentTypeIs(contentTypeREST))
                 return {};
-            return [&reply](std::string_view piece) { reply.body.append(piece); };
+            return gatherJsonReply(reply.body);
         };
     reply.head = http_.send(request, sessionCookies_.get());
     return reply;

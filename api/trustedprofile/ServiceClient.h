@@ -29,10 +29,11 @@ namespace sidrel::TrustedProfile {
 // A refusal that the service states, or an unexpected status below 400,
 // makes SendFile() or ReceiveFile() return false with the reason in
 // SendFileMessage() or ReceiveFileMessage(). No reply, a time-out, a
-// refused server certificate or a status of 400 or more throws HttpError;
-// a reply body that is not JSON throws JsonReadError; a download address
-// that is not absolute throws UriFormatError. The message properties are
-// left "" then.
+// refused server certificate, an address or redirect that is not https, or
+// a status of 400 or more throws HttpError; a reply body that is not JSON,
+// or a JSON reply longer than kJsonReplyLimit, throws JsonReadError; a
+// download address that is not absolute throws UriFormatError. The message
+// properties are left "" then.
 class SIDREL_CXX_API ServiceClient {
 public:
     // `document` (the whole input) must outlive the client, and so must `output`.
@@ -56,8 +57,9 @@ public:
     const std::optional<std::string>& SendFileMessage() const noexcept { return sendFileMessage_; }
     const std::optional<std::string>& ReceiveFileMessage() const noexcept { return receiveFileMessage_; }
 
-    // Time each request has up to its reply headers, in milliseconds;
-    // 10000 after construction; -1 means no limit.
+    // Time each request has up to its reply headers, and the longest its
+    // reply body may then go without a byte, in milliseconds; 10000 after
+    // construction; -1 means no limit.
     std::int32_t CommunicationTimeout() const noexcept { return communicationTimeout_; }
     // Throws ArgumentError below -1.
     void setCommunicationTimeout(std::int32_t milliseconds);

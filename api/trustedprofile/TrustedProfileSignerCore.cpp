@@ -50,8 +50,7 @@ void SignerCore::write(const char* data, std::size_t size)
 
 void SignerCore::markKept()
 {
-    streamSigned().Flush();
-    setFileNameToDelete(std::string());
+    completeOutput();
 }
 
 }  // namespace sidrel::TrustedProfile

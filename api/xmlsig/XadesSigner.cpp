@@ -8,6 +8,7 @@
 #include "crypto/Random.h"
 #include "signing/SignerException.h"
 #include "xml/DocumentBytes.h"
+#include "xml/XmlText.h"
 #include "xmlsig/CanonicalDigest.h"
 #include "xmlsig/XmlDsigUris.h"
 
@@ -274,6 +275,14 @@ std::string XadesSigner::sign(std::string_view input, const XAdESParameters& par
         throw ArgumentError("Parametry XAdES nie mają elementu Signature.");
     if (settings->Format != XAdESSignatureFormat::Enveloped && settings->Format != XAdESSignatureFormat::Enveloping)
         throw SignerException("Niepoprawny format podpisu!");
+    // The texts go into the signed properties as they are.
+    const XAdESDataObjectFormat* dataFormat = settings->DataObjectFormat.get();
+    for (const auto& [member, name] : {std::pair{&XAdESDataObjectFormat::Description, "Description"},
+                                       std::pair{&XAdESDataObjectFormat::MimeType, "MimeType"},
+                                       std::pair{&XAdESDataObjectFormat::Encoding, "Encoding"}})
+        if (dataFormat && dataFormat->*member)
+            xmltext::requireFit(*(dataFormat->*member),
+                                std::string("Parametr XAdES.Signature.DataObjectFormat.") + name);
     const bool enveloping = settings->Format == XAdESSignatureFormat::Enveloping;
     const bool ec = key_.algorithm() == KeyAlgorithm::Ec;
     const Identifiers ids = Identifiers::draw(enveloping);
@@ -287,7 +296,7 @@ std::string XadesSigner::sign(std::string_view input, const XAdESParameters& par
         tree.dataObject = addElement(tree.signature.get(), tree.ds, "Object");
         setAttribute(tree.dataObject, "Id", ids.object);
     }
-    addQualifyingProperties(tree, ids, certificate_, settings->DataObjectFormat.get());
+    addQualifyingProperties(tree, ids, certificate_, dataFormat);
     xmlNode* signature = tree.signature.get();
     placeSignature(doc, tree);
 

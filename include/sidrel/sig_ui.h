@@ -55,8 +55,15 @@ enum {
  * "" asks for the default name, see NazwaPlikuPodpisanego in sig_api.h).
  * UchwytOkna is the X11 window id of the host window the dialog opens over;
  * 0 opens it without an owner. TypZawartosci is ZawartoscXml, ZawartoscPdf,
- * or ZawartoscNieznana to detect it from the file name. No output file
- * remains unless the result is 1. */
+ * or ZawartoscNieznana to detect it from the file name.
+ *
+ * The signed document is written beside NazwaPlikuPodpisanego and put in
+ * its place only once it is complete and stored on the device. Unless the
+ * result is 1, that name is left as it was: no new file remains, and a file
+ * that was there keeps its content. When the name is a symbolic link, the
+ * file it leads to gets the document and the link stays; an existing file
+ * keeps its permission bits (and its owner, where the process may set it).
+ * A name that is a device, a pipe or a socket is refused (BladInny). */
 SIDREL_API(int32_t) PodpiszPlik(int32_t UchwytOkna, int32_t TypPodpisu,
                                 const char* NazwaPlikuDoPodpisania,
                                 const char* NazwaPlikuPodpisanego,

@@ -7,6 +7,7 @@
 #include "native/ResultCode.h"
 #include "reading/SignaturesReader.h"
 #include "signing/SignerException.h"
+#include "support/FailingFileCalls.h"
 #include "support/FailingOnceStream.h"
 #include "support/AuthorizingDataSamples.h"
 #include "support/ScopedEnvironment.h"
@@ -112,8 +113,6 @@ struct RefusalCase {
     Kind kind;
     std::string message;
     std::int32_t code;
-    // What the file of the output name holds afterwards; null: it is gone.
-    const char* outputAfter;
 };
 
 std::ostream& operator<<(std::ostream& out, const RefusalCase& c)
@@ -130,7 +129,6 @@ TEST_P(RefusalTest, RefusesAndLeavesNoOutputFile)
     const RefusalCase& c = GetParam();
     dir_.write("skan.pdf", test::TestPdf::create());
     dir_.write("deklaracja.xml", test::taxDeclaration());
-    // The base empties a file of the output name once its reading passed.
     dir_.write("wynik.out", "earlier content");
     const std::exception_ptr failure = failureOf([&] { c.construct(dir_, parameters_); });
     ASSERT_TRUE(failure) << "the construction did not fail";
@@ -140,12 +138,10 @@ TEST_P(RefusalTest, RefusesAndLeavesNoOutputFile)
         EXPECT_TRUE(exceptionAs<SignerException>(failure)) << fullTypeName(failure);
     EXPECT_EQ(messageOf(failure), c.message);
     EXPECT_EQ(ExceptionToReturnCode(failure), c.code);
-    if (c.outputAfter)
-        EXPECT_EQ(test::readFile(dir_ / "wynik.out"), c.outputAfter);
-    else
-        EXPECT_FALSE(fs::exists(dir_ / "wynik.out"));
-    // Nothing else is left behind, a derived output name included.
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), c.outputAfter ? 3 : 2);
+    // An earlier file of the output name keeps what it held, and nothing
+    // else is left behind: neither a new output file nor a derived name.
+    EXPECT_EQ(test::readFile(dir_ / "wynik.out"), "earlier content");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -153,48 +149,48 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         RefusalCase{"PdfFileDetected",
                     [](const TempDir& d, Parameters& p) {
-                        SignerCore core(p, (d / "skan.pdf").string(), (d / "wynik.out").string(),
+                        SignerCore core(p, (d / "skan.pdf").string(), (d / "nowy.out").string(),
                                         ContentType::Nieznany);
                     },
-                    Kind::Argument, kPdfRefusal, -10, nullptr},
+                    Kind::Argument, kPdfRefusal, -10},
         RefusalCase{"PdfFileStated",
                     [](const TempDir& d, Parameters& p) {
                         SignerCore core(p, (d / "skan.pdf").string(), (d / "wynik.out").string(), ContentType::Pdf);
                     },
-                    Kind::Argument, kPdfRefusal, -10, nullptr},
+                    Kind::Argument, kPdfRefusal, -10},
         RefusalCase{"PdfStreamDetected",
                     [](const TempDir&, Parameters& p) {
                         MemoryStream input(test::TestPdf::create());
                         MemoryStream output;
                         SignerCore core(p, &input, &output, "skan.pdf");
                     },
-                    Kind::Argument, kPdfRefusal, -10, "earlier content"},
+                    Kind::Argument, kPdfRefusal, -10},
         RefusalCase{"PdfStreamStated",
                     [](const TempDir&, Parameters& p) {
                         MemoryStream input(test::TestPdf::create());
                         MemoryStream output;
                         SignerCore core(p, &input, &output, "skan.pdf", ContentType::Pdf);
                     },
-                    Kind::Argument, kPdfRefusal, -10, "earlier content"},
+                    Kind::Argument, kPdfRefusal, -10},
         RefusalCase{"ContentTypeWithoutAMember",
                     [](const TempDir& d, Parameters& p) {
-                        SignerCore core(p, (d / "deklaracja.xml").string(), (d / "wynik.out").string(),
+                        SignerCore core(p, (d / "deklaracja.xml").string(), (d / "nowy.out").string(),
                                         static_cast<ContentType>(7));
                     },
-                    Kind::Argument, "Nieprawidłowy typ zawartości do podpisania - 7!", -10, nullptr},
+                    Kind::Argument, "Nieprawidłowy typ zawartości do podpisania - 7!", -10},
         // The base reads an XML file stated as PDF and fails first.
         RefusalCase{"XmlFileStatedAsPdf",
                     [](const TempDir& d, Parameters& p) {
                         SignerCore core(p, (d / "deklaracja.xml").string(), (d / "wynik.out").string(),
                                         ContentType::Pdf);
                     },
-                    Kind::Signer, std::string(SignaturesReader::kScanFailureMessage), -5, "earlier content"},
+                    Kind::Signer, std::string(SignaturesReader::kScanFailureMessage), -5},
         // The file form states Xml by default, so a PDF fails the XML reading.
         RefusalCase{"PdfFileByDefault",
                     [](const TempDir& d, Parameters& p) {
                         SignerCore core(p, (d / "skan.pdf").string(), (d / "wynik.out").string());
                     },
-                    Kind::Signer, std::string(SignaturesReader::kScanFailureMessage), -5, "earlier content"}),
+                    Kind::Signer, std::string(SignaturesReader::kScanFailureMessage), -5}),
     [](const testing::TestParamInfo<RefusalCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(AuthorizingDataSignerCoreTest, TheStreamFormRefusalLeavesTheCallersStreamsAlone)
@@ -351,6 +347,91 @@ TEST_F(AuthorizingDataSignerCoreTest, AnAttemptAfterAFailedSaveRewritesTheWholeO
     EXPECT_TRUE(core.Sign(*recordOf(peselText())));
     EXPECT_EQ(buffer, "HEAD" + insertedBeforeLastClosingTag(declaration, appendedAuthorizingData(peselText())));
 }
+
+// A name holding a character that XML cannot carry is refused before
+// anything reaches the output.
+TEST_F(AuthorizingDataSignerCoreTest, ANameXmlCannotHoldIsRefusedBeforeAnythingIsWritten)
+{
+    const struct {
+        const char* element;
+        void (DataRecord::*set)(std::optional<std::string>);
+        const char* value;
+        const char* character;
+    } cases[] = {
+        {"ImiePierwsze", &DataRecord::setPierwszeImie, "Jan\x01", "U+0001"},
+        {"Nazwisko", &DataRecord::setNazwisko, "Kowal\x1Bski", "U+001B"},
+        {"Nazwisko", &DataRecord::setNazwisko, "Kowalski\xEF\xBF\xBE", "U+FFFE"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const std::unique_ptr<DataRecord> record = recordOf(nipText());
+        ((*record).*c.set)(std::string(c.value));
+        MemoryStream input(test::taxDeclaration());
+        std::string buffer = "HEAD";
+        MemoryStream output(&buffer);
+        output.SetPosition(4);
+        SignerCore core(parameters_, &input, &output, "deklaracja.xml");
+        try {
+            core.Sign(*record);
+            ADD_FAILURE() << "signed";
+        } catch (const ArgumentError& e) {
+            EXPECT_EQ(e.message(), std::string("Element ") + c.element +
+                                       " danych autoryzujących zawiera znak niedozwolony w dokumencie XML (" +
+                                       c.character + ")!");
+        }
+        EXPECT_EQ(buffer, "HEAD");
+    }
+}
+
+// A write error that the device reports only when the file is synced or
+// closed fails the signing like any other: no output is reported as
+// written, an earlier file of the output name stays as it was, and the next
+// attempt writes the whole document.
+class LateWriteErrorTest : public AuthorizingDataSignerCoreTest,
+                           public testing::WithParamInterface<std::tuple<test::FileFault, bool>> {};
+
+TEST_P(LateWriteErrorTest, FailsTheSigningAndLeavesNothingHalfWritten)
+{
+    const auto& [fault, outputExists] = GetParam();
+    const std::string declaration = test::taxDeclaration();
+    dir_.write("deklaracja.xml", declaration);
+    const fs::path output = dir_ / "deklaracja.signed.xml";
+    if (outputExists)
+        dir_.write("deklaracja.signed.xml", "poprzednia deklaracja");
+    const std::string signedDeclaration = insertedBeforeLastClosingTag(declaration, appendedAuthorizingData(nipText()));
+    const auto failedSigning = [&](SignerCore& core) {
+        const test::FailingFileCalls failing(fault);
+        EXPECT_THROW(core.Sign(*recordOf(nipText())), IoError);
+    };
+    {
+        SignerCore core(parameters_, path("deklaracja.xml"));
+        failedSigning(core);
+        core.Dispose();
+        if (outputExists)
+            EXPECT_EQ(test::readFile(output), "poprzednia deklaracja");
+        else
+            EXPECT_FALSE(fs::exists(output));
+    }
+    SignerCore core(parameters_, path("deklaracja.xml"));
+    failedSigning(core);
+    EXPECT_TRUE(core.Sign(*recordOf(nipText())));
+    core.Dispose();
+    EXPECT_EQ(test::readFile(output), signedDeclaration);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 2);
+}
+
+std::string faultCaseName(const testing::TestParamInfo<std::tuple<test::FileFault, bool>>& caseInfo)
+{
+    const auto& [fault, outputExists] = caseInfo.param;
+    return std::string(test::faultName(fault)) + (outputExists ? "OverAnEarlierFile" : "NewFile");
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, LateWriteErrorTest,
+                         testing::Combine(testing::Values(test::FileFault::SyncReportsIo,
+                                                          test::FileFault::SyncReportsQuota,
+                                                          test::FileFault::CloseReportsIo),
+                                          testing::Bool()),
+                         faultCaseName);
 
 }  // namespace
 }  // namespace sidrel::AuthorizingData

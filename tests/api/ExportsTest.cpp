@@ -1,10 +1,13 @@
 #include "base/CodePage.h"
 #include "schemes/Defaults.h"
+#include "support/ImageWriters.h"
+#include "support/TempDir.h"
 
 #include <sidrel/sig_api.h>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -204,6 +207,23 @@ TEST_F(ExportsTest, AddingObjects)
     }
 }
 
+// 35 bytes that would decode to 100 megapixels are refused before any
+// pixel memory is taken.
+TEST_F(ExportsTest, AnImageOfMorePixelsThanAWidgetNeedsIsRefused)
+{
+    const test::TempDir dir;
+    const std::filesystem::path gif = dir.write("podpis.gif", test::gifOfScreen(10000, 10000));
+    ASSERT_EQ(std::filesystem::file_size(gif), 35u);
+    const std::string metrics = "<ImageMetrics><ImageFileName>" + gif.string() + "</ImageFileName></ImageMetrics>";
+    const std::string before = take(PodajParametry());
+    for (int kind : {PDFWidgetTlo, PDFWidgetObraz}) {
+        SCOPED_TRACE(kind);
+        EXPECT_EQ(DodajObiektDoParametrow(kind, metrics.c_str()), BladInny);
+        EXPECT_NE(lastError().find("10000 x 10000 pixels, more than the 40000000 allowed"), std::string::npos);
+    }
+    EXPECT_EQ(take(PodajParametry()), before);
+}
+
 TEST_F(ExportsTest, PolishLettersRoundTripInTheAnsiCodePage)
 {
     const std::string document = ansi("<?xml version=\"1.0\" encoding=\"utf-8\"?><Parameters xmlns=\"" +
@@ -213,6 +233,38 @@ TEST_F(ExportsTest, PolishLettersRoundTripInTheAnsiCodePage)
     ASSERT_EQ(UstawParametry(document.c_str()), 1);
     EXPECT_EQ(take(PodajParametrString("PAdES.Signature.Reason")), ansi("Zażółć gęślą jaźń"));
     EXPECT_NE(take(PodajParametry()).find(ansi("<Reason>Zażółć gęślą jaźń</Reason>")), std::string::npos);
+}
+
+// XML 1.0 holds no control characters but tab, line feed and carriage
+// return: a parameters document with one would be handed out broken.
+TEST_F(ExportsTest, ATextXmlCannotHoldIsRefusedWhenTheParametersAreWritten)
+{
+    const struct {
+        const char* path;
+        const char* value;
+        const char* message;
+    } cases[] = {
+        {"PAdES.Signature.Reason", "Podpisano\x01",
+         "Parametr PAdES.Signature.Reason zawiera znak niedozwolony w dokumencie XML (U+0001)!"},
+        {"XAdES.Signature.DataObjectFormat.MimeType", "text/\x1Fxml",
+         "Parametr XAdES.Signature.DataObjectFormat.MimeType zawiera znak niedozwolony w dokumencie XML (U+001F)!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        ASSERT_EQ(UstawParametrString(c.path, c.value), 1);
+        EXPECT_EQ(take(PodajParametry()), "");
+        EXPECT_EQ(lastError(), c.message);
+        ASSERT_EQ(UstawParametrString(c.path, "tab\tCR\rLF\n"), 1);
+        EXPECT_NE(take(PodajParametry()), "");
+        EXPECT_EQ(lastError(), "");
+    }
+    ASSERT_EQ(DodajObiektDoParametrow(PDFWidgetTekst, "Podpis\v"), 1);
+    EXPECT_EQ(take(PodajParametry()), "");
+    EXPECT_EQ(lastError(),
+              "Parametr PAdES.Widget.CustomText.Text zawiera znak niedozwolony w dokumencie XML (U+000B)!");
+    // A new tree mends it.
+    ASSERT_EQ(UstawParametry(("<Parameters xmlns=\"" + std::string(kParametersUri) + "\"/>").c_str()), 1);
+    EXPECT_NE(take(PodajParametry()), "");
 }
 
 TEST_F(ExportsTest, FileNameExports)

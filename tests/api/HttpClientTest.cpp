@@ -28,6 +28,7 @@ struct Pki {
     test::TestCertificate unknownCa = test::issueServerCertificate(stranger, {"localhost"}, {"127.0.0.1"});
     test::TestCertificate both = test::issueServerCertificate(stranger, {"inny.example"}, {});
     test::TestCertificate expired = test::issueServerCertificate(ca, {"localhost"}, {"127.0.0.1"}, -48h, -24h);
+    test::TestCertificate testHost = test::issueServerCertificate(ca, {"portal.sidrel.test"}, {});
 
 };
 
@@ -93,7 +94,9 @@ TEST_P(ServerCertificateTest, RefusesWithTheFirstFaultThatApplies)
     test::HttpsTestServer server(certificate, [](const ReceivedRequest&) { return hello(); });
     const std::string url = server.origin(c.host) + "/";
     if (std::string(c.failure).empty()) {
-        EXPECT_EQ(fetch(get(url)).second, "witaj");
+        const auto [reply, body] = fetch(get(url));
+        EXPECT_EQ(body, "witaj");
+        EXPECT_EQ(reply.serverCertificateDer, certificate.certificateDer());
         return;
     }
     try {
@@ -149,6 +152,31 @@ TEST_F(HttpClientTest, TrustsTheExtraCasOnlyThroughTheEnvironment)
         EXPECT_THROW(fetch(get(server.origin() + "/")), HttpError);
     }
     EXPECT_EQ(fetch(get(server.origin() + "/")).second, "witaj");
+}
+
+TEST_F(HttpClientTest, AHostOfTheResolveListIsReachedAtItsAddress)
+{
+    test::HttpsTestServer server(pki_->testHost, [](const ReceivedRequest&) { return hello(); });
+    HttpRequest request = get(server.origin("portal.sidrel.test") + "/");
+    request.resolve = {"portal.sidrel.test:" + std::to_string(server.port()) + ":127.0.0.1"};
+    const auto [reply, body] = fetch(request);
+    EXPECT_EQ(body, "witaj");
+    EXPECT_EQ(reply.serverCertificateDer, pki_->testHost.certificateDer());
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].header("Host"), "portal.sidrel.test:" + std::to_string(server.port()));
+}
+
+TEST_F(HttpClientTest, ARedirectNotFollowedIsTheReply)
+{
+    test::HttpsTestServer server(pki_->good, [](const ReceivedRequest&) {
+        return ScriptedReply::redirect(302, "/indziej");
+    });
+    HttpRequest request = get(server.origin() + "/");
+    request.followRedirects = false;
+    const auto [reply, body] = fetch(request);
+    EXPECT_EQ(reply.status, 302);
+    EXPECT_EQ(reply.header("Location"), "/indziej");
+    EXPECT_EQ(server.requests().size(), 1u);
 }
 
 TEST_F(HttpClientTest, SendsExactlyTheRequestHeaders)
@@ -270,6 +298,91 @@ TEST_F(HttpClientTest, ABodySlowerThanTheTimeOutStillArrivesWhole)
     request.timeout = 2000ms;
     EXPECT_EQ(fetch(request).second, std::string(4000, 'a') + std::string(4000, 'b'));
 }
+
+// A reply that stops coming fails once no byte arrived for the time-out,
+// wherever it stops; its headers came in time.
+TEST_F(HttpClientTest, AReplyThatStopsComingFailsAfterTheTimeOutWithoutAByte)
+{
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds beforeBody;
+        std::chrono::milliseconds betweenPieces;
+    };
+    for (const Case& c : {Case{"AfterTheHeaders", 60s, 0ms}, Case{"HalfWayThroughTheBody", 0ms, 60s}}) {
+        test::HttpsTestServer server(pki_->good, [c](const ReceivedRequest&) {
+            ScriptedReply reply = hello();
+            reply.body = std::string(8000, 'a');
+            reply.bodyPieces = 2;
+            reply.delayBeforeBody = c.beforeBody;
+            reply.pauseBetweenPieces = c.betweenPieces;
+            return reply;
+        });
+        HttpRequest request = get(server.origin() + "/");
+        // Long enough for the headers on a loaded machine.
+        request.timeout = 2000ms;
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            fetch(request);
+            ADD_FAILURE() << c.name << ": the reply was taken as whole";
+        } catch (const HttpError& e) {
+            EXPECT_EQ(e.message(), "Upłynął limit czasu operacji (127.0.0.1): odpowiedź przestała napływać.")
+                << c.name;
+        }
+        // Long before the server would have gone on.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 20s) << c.name;
+    }
+}
+
+// The client speaks HTTPS only: an address of any other scheme, given or
+// reached by a redirect, is refused before anything goes to it, so neither
+// the request body nor a cookie leaves unencrypted.
+struct SchemeCase {
+    const char* name;
+    // 0: the address is the request's own; else the status redirecting to it.
+    int redirect;
+    // "{plain}" stands for the origin of a plain HTTP server.
+    const char* address;
+
+    friend std::ostream& operator<<(std::ostream& out, const SchemeCase& c) { return out << c.name; }
+};
+
+class SchemeTest : public HttpClientTest, public ::testing::WithParamInterface<SchemeCase> {};
+
+TEST_P(SchemeTest, RefusesEverySchemeButHttps)
+{
+    const SchemeCase& c = GetParam();
+    test::HttpsTestServer plain([](const ReceivedRequest&) { return hello(); });
+    const std::string address =
+        std::regex_replace(c.address, std::regex("\\{plain\\}"), plain.origin());
+    test::HttpsTestServer secure(pki_->good, [&](const ReceivedRequest&) {
+        return ScriptedReply::redirect(c.redirect, address);
+    });
+    CookieJar jar;
+    jar.add("sesja", "tajna", "127.0.0.1", "/");
+    HttpRequest request = get(c.redirect ? secure.origin() + "/wyslij" : address);
+    request.method = "POST";
+    request.body = "poufny dokument";
+    request.contentType = "text/plain";
+    try {
+        fetch(request, &jar);
+        ADD_FAILURE() << "the request was sent";
+    } catch (const HttpError& e) {
+        EXPECT_THAT(e.message(), ::testing::HasSubstr(address));
+        EXPECT_EQ(e.status(), c.redirect);
+    }
+    EXPECT_EQ(secure.requests().size(), c.redirect ? 1u : 0u);
+    EXPECT_TRUE(plain.requests().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, SchemeTest,
+    ::testing::Values(SchemeCase{"PlainHttp", 0, "{plain}/wyslij"},
+                      SchemeCase{"TemporaryRedirectToPlainHttp", 307, "{plain}/wyslij"},
+                      SchemeCase{"PermanentRedirectToPlainHttp", 308, "{plain}/wyslij"},
+                      SchemeCase{"FoundToPlainHttp", 302, "{plain}/wyslij"},
+                      SchemeCase{"RedirectToFtp", 302, "ftp://127.0.0.1:21/wyslij"},
+                      SchemeCase{"RedirectToAFile", 301, "file:///etc/passwd"}),
+    [](const auto& parameter) { return std::string(parameter.param.name); });
 
 TEST_F(HttpClientTest, FollowsRedirectsThroughTheCookieJar)
 {

@@ -77,6 +77,12 @@ void PrintTo(const DecodeCase& c, std::ostream* os)
     *os << c.name;
 }
 
+// The first `keep` bytes of a file of the test data.
+std::function<std::string()> cut(const std::string& file, std::size_t keep)
+{
+    return [file, keep] { return test::readFile(imageData(file)).substr(0, keep); };
+}
+
 std::function<std::string()> dataFile(const std::string& name)
 {
     return [name] { return test::readFile(imageData(name)); };
@@ -193,6 +199,11 @@ std::vector<DecodeCase> decodeCases()
                       {3, 1, {255, 0, 0, 0}}}});
     cases.push_back({"Bmp24BottomUp", dataFile("rgb24.bmp"), 3, 2, ImageColorModel::Rgb, false,
                      {{0, 0, kRed}, {1, 0, kGreen}, {2, 0, kBlue}, {0, 1, kWhite}, {2, 1, {128, 128, 128, 255}}}});
+    // The last row's padding, which some writers leave out, is not needed.
+    cases.push_back({"Bmp24WithoutTheLastRowsPadding", cut("rgb24.bmp", 75), 3, 2, ImageColorModel::Rgb, false,
+                     {{0, 0, kRed}, {2, 1, {128, 128, 128, 255}}}});
+    cases.push_back({"GifScreenLargerThanItsImage", [] { return test::gifOfScreen(3, 2); }, 3, 2, ImageColorModel::Rgb,
+                     true, {{0, 0, kBlack}}});
     cases.push_back({"GifWithTransparency", dataFile("transparent.gif"), 4, 2, ImageColorModel::Rgb, true,
                      {{0, 0, {0, 0, 0, 0}}, {1, 0, kRed}, {2, 0, kGreen}, {3, 0, kBlue}, {3, 1, {0, 0, 0, 0}}}});
     cases.push_back({"GreyJpeg", dataFile("grey.jpg"), 16, 8, ImageColorModel::Gray, false,
@@ -389,11 +400,6 @@ void PrintTo(const BadFileCase& c, std::ostream* os)
     *os << c.name;
 }
 
-std::function<std::string()> cut(const std::string& file, std::size_t keep)
-{
-    return [file, keep] { return test::readFile(imageData(file)).substr(0, keep); };
-}
-
 std::uint32_t crc32(const char* data, std::size_t size)
 {
     std::uint32_t crc = 0xFFFFFFFF;
@@ -485,7 +491,15 @@ std::vector<BadFileCase> badFileCases()
              return gif;
          },
          "Nie można zdekodować"},
-        {"HugePng", [] { return pngWithSize(20000, 20000); }, "więcej niż dozwolone 100000000"},
+        {"HugePng", [] { return pngWithSize(20000, 20000); }, "więcej niż dozwolone 40000000"},
+        // A few bytes that would decode to 100 megapixels.
+        {"GifScreenOfTenThousandSquared", [] { return test::gifOfScreen(10000, 10000); },
+         "więcej niż dozwolone 40000000"},
+        {"BmpHeaderOfTenThousandSquared", [] { return bmp32TopDown(10000, 10000, {}); },
+         "więcej niż dozwolone 40000000"},
+        // Within the bound, but without the pixels its header promises.
+        {"BmpHeaderWithoutItsPixels", [] { return bmp32TopDown(3000, 3000, {}); },
+         "zawiera 0 z 36000000 bajtów pikseli zapowiedzianych w nagłówku"},
     };
 }
 

@@ -4,6 +4,7 @@
 #include "base/GeneralDateTime.h"
 #include "pdf/PDFExtension.h"
 #include "schemes/Defaults.h"
+#include "schemes/ObjectExtensions.h"
 #include "schemes/Parameters.h"
 #include "signing/SignerException.h"
 #include "support/ScopedTimeZone.h"
@@ -357,6 +358,51 @@ TEST_F(PDFWidgetBuilderTest, BuiltinSetFillsTheWidget)
     EXPECT_EQ(widget.Height, 38);
     EXPECT_FALSE(widget.AutoText);
     EXPECT_TRUE(widget.HideDefaultText);
+}
+
+
+// The character codes of a simple font are 0 to 255: a range outside them
+// or turned round is refused before the widget is drawn, whatever path the
+// numbers took into the parameters.
+TEST_F(PDFWidgetBuilderTest, SimpleFontCodesOutsideTheByteRangeAreRefused)
+{
+    const std::string limits = ", a kody znaków czcionki prostej mieszczą się w zakresie od 0 do 255!";
+    const struct {
+        const char* path;
+        std::int32_t value;
+        std::string message;  // empty: accepted
+    } cases[] = {
+        {"PAdES.Widget.Font[0].Item.LastChar", 2147483647,
+         "Parametr PAdES.Widget.Font[0].Item.LastChar ma wartość 2147483647" + limits},
+        {"PAdES.Widget.Font[0].Item.LastChar", 60000000,
+         "Parametr PAdES.Widget.Font[0].Item.LastChar ma wartość 60000000" + limits},
+        {"PAdES.Widget.Font[1].Item.FirstChar", 2147483642,
+         "Parametr PAdES.Widget.Font[1].Item.FirstChar ma wartość 2147483642" + limits},
+        {"PAdES.Widget.Font[1].Item.FirstChar", -1, "Parametr PAdES.Widget.Font[1].Item.FirstChar ma wartość -1" + limits},
+        {"PAdES.Widget.Font[0].Item.LastChar", 256, "Parametr PAdES.Widget.Font[0].Item.LastChar ma wartość 256" + limits},
+        {"PAdES.Widget.Font[0].Item.LastChar", 29,
+         "Parametr PAdES.Widget.Font[0].Item.LastChar (29) jest mniejszy od parametru "
+         "PAdES.Widget.Font[0].Item.FirstChar (30)!"},
+        {"PAdES.Widget.Font[0].Item.FirstChar", 0, ""},
+        {"PAdES.Widget.Font[1].Item.FirstChar", 255, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " = " + std::to_string(c.value));
+        Parameters parameters = Parameters::Deserialize(*Defaults::Parameters("ParametryTarnel"));
+        if (c.message.empty()) {  // a one-code range still fits
+            ASSERT_TRUE(
+                schemes::ObjectExtensions::SetPropertyValueByPath(parameters, "PAdES.Widget.Font[1].Item.LastChar", 255));
+        }
+        ASSERT_TRUE(schemes::ObjectExtensions::SetPropertyValueByPath(parameters, c.path, c.value));
+        pdf::PdfSignature signature;
+        signature.setHandler(certificate_, signingKey_);
+        try {
+            PDFWidgetBuilder(*parameters.PAdES->Widget, signature, certificate_).Build();
+            EXPECT_TRUE(c.message.empty()) << "accepted";
+        } catch (const SignerException& e) {
+            EXPECT_EQ(e.message(), c.message);
+        }
+    }
 }
 
 }  // namespace

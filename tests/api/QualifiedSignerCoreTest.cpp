@@ -8,6 +8,7 @@
 #include "io/MemoryStream.h"
 #include "reading/SignaturesReader.h"
 #include "schemes/Defaults.h"
+#include "schemes/ObjectExtensions.h"
 #include "signing/SignerException.h"
 #include "support/FailingOnceStream.h"
 #include "support/PdfSamples.h"
@@ -444,6 +445,22 @@ void expectFramedReason(const std::string& message, const std::string& reason)
         << message;
 }
 
+// Sets one text of the data-object format by its path, as a host does.
+void setDataObjectFormat(Parameters& parameters, const std::string& member, const std::string& value)
+{
+    if (!parameters.XAdES->Signature->DataObjectFormat)
+        parameters.XAdES->Signature->DataObjectFormat.emplace();
+    ASSERT_TRUE(schemes::ObjectExtensions::SetPropertyValueByPath(
+        parameters, "XAdES.Signature.DataObjectFormat." + member, std::optional<std::string>(value)));
+}
+
+void expectTechnicalDetail(const std::string& message, const std::string& detail)
+{
+    EXPECT_EQ(message.rfind(kFrame, 0), 0u) << message;
+    EXPECT_NE(message.find("\n\nInformacja techniczna:\n"), std::string::npos) << message;
+    EXPECT_NE(message.find(detail), std::string::npos) << message;
+}
+
 TEST_F(QualifiedSignerCoreTest, FailedXmlAttemptWritesNothingAndKeepsTheDeleteMark)
 {
     const XmlFailure failures[] = {
@@ -463,6 +480,24 @@ TEST_F(QualifiedSignerCoreTest, FailedXmlAttemptWritesNothingAndKeepsTheDeleteMa
          }},
         {"no Signature element", &kJan, [](Parameters& parameters) { parameters.XAdES->Signature.reset(); },
          [](const std::string& message) { EXPECT_EQ(message.rfind(kFrame, 0), 0u) << message; }},
+        {"control character in the description", &kJan,
+         [](Parameters& parameters) { setDataObjectFormat(parameters, "Description", "Faktura\x01VAT"); },
+         [](const std::string& message) {
+             expectTechnicalDetail(message, "Parametr XAdES.Signature.DataObjectFormat.Description zawiera znak "
+                                            "niedozwolony w dokumencie XML (U+0001)!");
+         }},
+        {"noncharacter in the MIME type", &kJan,
+         [](Parameters& parameters) { setDataObjectFormat(parameters, "MimeType", "text/xml\xEF\xBF\xBF"); },
+         [](const std::string& message) {
+             expectTechnicalDetail(message, "Parametr XAdES.Signature.DataObjectFormat.MimeType zawiera znak "
+                                            "niedozwolony w dokumencie XML (U+FFFF)!");
+         }},
+        {"bytes that are no UTF-8 in the encoding", &kJan,
+         [](Parameters& parameters) { setDataObjectFormat(parameters, "Encoding", "urn:\xFF"); },
+         [](const std::string& message) {
+             expectTechnicalDetail(message, "Parametr XAdES.Signature.DataObjectFormat.Encoding zawiera znak "
+                                            "niedozwolony w dokumencie XML (bajt 0xFF)!");
+         }},
     };
     for (const Form form : {Form::File, Form::Stream}) {
         for (const XmlFailure& failure : failures) {
@@ -480,6 +515,18 @@ TEST_F(QualifiedSignerCoreTest, FailedXmlAttemptWritesNothingAndKeepsTheDeleteMa
             EXPECT_FALSE(run.disposeKeepsOutput());
         }
     }
+}
+
+// Tabs, line breaks and letters beyond ASCII are all characters XML holds.
+TEST_F(QualifiedSignerCoreTest, DescriptionWithTabsLineBreaksAndPolishLettersSignsAndVerifies)
+{
+    Parameters parameters = builtinSet("ParametryTolmek");
+    setDataObjectFormat(parameters, "Description", "Faktura\tVAT\r\nzażółć \x7F");
+    CoreRun run(Form::Stream, parameters, xmlDocuments()[0].input, "faktura.xml");
+    ASSERT_TRUE(run.core().Sign(certificateOf(kJan)));
+    expectSignedXml(run.output(), Format::Enveloped, kJan);
+    EXPECT_NE(run.output().find("Faktura\tVAT&#13;\nzażółć \x7F</xades:Description>"), std::string::npos)
+        << run.output();
 }
 
 TEST_F(QualifiedSignerCoreTest, CancelledPromptGivesItsOwnMessageAndTheNextAttemptSigns)
@@ -631,17 +678,25 @@ TEST_F(QualifiedSignerCoreTest, FailedPdfAttemptKeepsTheDeleteMark)
         const char* name;
         std::string input;
         const char* builtinSet;
-        std::string reason;  // empty: the unknown reason
+        std::function<void(Parameters&)> adjust;
         std::string detail;
     } failures[] = {
-        {"encrypted", test::encryptedPdf(), "ParametryTarnel", "",
+        {"encrypted", test::encryptedPdf(), "ParametryTarnel", nullptr,
          "SignerException Dokument został zaszyfrowany i nie może być podpisany!"},
-        {"no PAdES signature or widget", test::classicPdf(1), "ParametryTolmek_KSeF", "", ""},
+        {"no PAdES signature or widget", test::classicPdf(1), "ParametryTolmek_KSeF", nullptr, ""},
+        {"font codes beyond a byte", test::classicPdf(1), "ParametryTarnel",
+         [](Parameters& parameters) {
+             ASSERT_TRUE(schemes::ObjectExtensions::SetPropertyValueByPath(
+                 parameters, "PAdES.Widget.Font[0].Item.LastChar", 60000000));
+         },
+         "SignerException Parametr PAdES.Widget.Font[0].Item.LastChar ma wartość 60000000"},
     };
     for (const Form form : {Form::File, Form::Stream}) {
         for (const auto& failure : failures) {
             SCOPED_TRACE(std::string(formName(form)) + ", " + failure.name);
             Parameters parameters = builtinSet(failure.builtinSet);
+            if (failure.adjust)
+                failure.adjust(parameters);
             CoreRun run(form, parameters, failure.input, "umowa.pdf");
             try {
                 run.core().Sign(certificateOf(kJan));
@@ -651,11 +706,9 @@ TEST_F(QualifiedSignerCoreTest, FailedPdfAttemptKeepsTheDeleteMark)
                 EXPECT_NE(e.message().find("\n\nInformacja techniczna:\n" + failure.detail), std::string::npos)
                     << e.message();
             }
-            // The output holds the copied input until disposal.
-            EXPECT_EQ(run.output(), failure.input);
-            if (form == Form::File) {
-                EXPECT_FALSE(run.disposeKeepsOutput());
-            }
+            // Nothing reaches the output before the signed document is whole.
+            EXPECT_EQ(run.output(), "");
+            EXPECT_FALSE(run.disposeKeepsOutput());
         }
     }
 }

@@ -88,11 +88,12 @@ TEST(BuildSignedFileNameFailureTest, RefusesAbsentEmptyAndIllegalNames)
 }
 
 // Names far beyond any file system's limit, as a host may still pass them:
-// the rule is applied whatever the length, in time proportional to it.
+// the rule is applied whatever the length, in time proportional to it. The
+// names are made when the case runs, not in every test process's start-up.
 struct LongNameCase {
     const char* name;
-    std::string input;
-    std::string expected;
+    std::string (*input)();
+    std::string (*expected)();
 };
 
 void PrintTo(const LongNameCase& c, std::ostream* os)
@@ -104,44 +105,46 @@ class LongSignedFileNameTest : public testing::TestWithParam<LongNameCase> {};
 
 TEST_P(LongSignedFileNameTest, FollowsTheRule)
 {
-    const std::string result = buildSignedFileName(GetParam().input);
-    EXPECT_EQ(result.size(), GetParam().expected.size());
-    EXPECT_TRUE(result == GetParam().expected) << result.substr(0, 40) << "..." << result.substr(result.size() - 40);
+    const std::string result = buildSignedFileName(GetParam().input());
+    const std::string expected = GetParam().expected();
+    EXPECT_EQ(result.size(), expected.size());
+    EXPECT_TRUE(result == expected) << result.substr(0, 40) << "..." << result.substr(result.size() - 40);
 }
 
 constexpr std::size_t kLong = 20'000'000;
 
+std::string polishStem()
+{
+    std::string stem;
+    for (std::size_t i = 0; i < kLong / 8; ++i)
+        stem += "zażółć";
+    return stem;
+}
+
+std::string manyMarkers()
+{
+    std::string name = "a";
+    for (int i = 0; i < 1'000'000; ++i)
+        name += ".signed" + std::to_string(i % 10);
+    return name;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Names, LongSignedFileNameTest,
     testing::Values(
-        LongNameCase{"LongStem", std::string(kLong, 'a') + ".signed.xml", std::string(kLong, 'a') + ".signed1.xml"},
-        LongNameCase{"LongExtension", "a.signed.x" + std::string(kLong, 'a'), "a.signed1.x" + std::string(kLong, 'a')},
-        LongNameCase{"LongWithoutMarker", std::string(kLong, 'a') + ".xml", std::string(kLong, 'a') + ".signed.xml"},
-        LongNameCase{"LongPolishStem", [] {
-                         std::string stem;
-                         for (std::size_t i = 0; i < kLong / 8; ++i)
-                             stem += "zażółć";
-                         return stem;
-                     }() + ".signed7.pdf",
+        LongNameCase{"LongStem", [] { return std::string(kLong, 'a') + ".signed.xml"; },
+                     [] { return std::string(kLong, 'a') + ".signed1.xml"; }},
+        LongNameCase{"LongExtension", [] { return "a.signed.x" + std::string(kLong, 'a'); },
+                     [] { return "a.signed1.x" + std::string(kLong, 'a'); }},
+        LongNameCase{"LongWithoutMarker", [] { return std::string(kLong, 'a') + ".xml"; },
+                     [] { return std::string(kLong, 'a') + ".signed.xml"; }},
+        LongNameCase{"LongPolishStem", [] { return polishStem() + ".signed7.pdf"; },
+                     [] { return polishStem() + ".signed8.pdf"; }},
+        LongNameCase{"ManyMarkers", [] { return manyMarkers() + ".xml"; },
                      [] {
-                         std::string stem;
-                         for (std::size_t i = 0; i < kLong / 8; ++i)
-                             stem += "zażółć";
-                         return stem;
-                     }() + ".signed8.pdf"},
-        LongNameCase{"ManyMarkers",
-                     [] {
-                         std::string name = "a";
-                         for (int i = 0; i < 1'000'000; ++i)
-                             name += ".signed" + std::to_string(i % 10);
-                         return name + ".xml";
-                     }(),
-                     [] {
-                         std::string name = "a";
-                         for (int i = 0; i < 1'000'000; ++i)
-                             name += ".signed" + std::to_string(i % 10);
+                         const std::string name = manyMarkers();
                          return name.substr(0, name.size() - 1) + "10.xml";
-                     }()}),
+                     }}),
     [](const testing::TestParamInfo<LongNameCase>& param) { return std::string(param.param.name); });
 
 TEST(BuildSignedFileNameFailureTest, TellsInvalidUtf8FromOtherCauses)

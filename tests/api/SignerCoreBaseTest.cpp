@@ -5,6 +5,7 @@
 #include "io/MemoryStream.h"
 #include "native/ResultCode.h"
 #include "signing/SignerException.h"
+#include "support/FailingFileCalls.h"
 #include "support/TempDir.h"
 #include "support/TestPdf.h"
 #include "support/TestPki.h"
@@ -12,9 +13,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
+#include <optional>
 #include <ostream>
+#include <set>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace sidrel {
 namespace {
@@ -47,9 +57,10 @@ public:
         streamSigned().Write("<!-- signed -->");
         streamSigned().SetPosition(0);
         streamSigned().Write(written.substr(0, 1));
-        setFileNameToDelete(std::string());
+        completeOutput();
     }
 
+    using SignerCoreBase::completeOutput;
     using SignerCoreBase::fileNameToDelete;
     using SignerCoreBase::parameters;
     using SignerCoreBase::streamSigned;
@@ -347,15 +358,6 @@ TEST_F(SignerCoreBaseTest, FileFormCreatesTheDefaultOutputEmptyAndLeavesTheInput
     EXPECT_EQ(test::readFile(input), kXml);
 }
 
-TEST_F(SignerCoreBaseTest, FileFormEmptiesAnExistingOutputAndDeletesItWhenNotSigned)
-{
-    const std::string input = write("faktura.xml", kXml);
-    const std::string output = write("wynik.xml", "previous content");
-    TestCore core(parameters_, input, output, ContentType::Xml);
-    EXPECT_EQ(fs::file_size(output), 0u);
-    core.Dispose();
-    EXPECT_FALSE(fs::exists(output));
-}
 
 TEST_F(SignerCoreBaseTest, FileFormKeepsACompletedOutput)
 {
@@ -400,10 +402,11 @@ TEST_F(SignerCoreBaseTest, FileFormOutputIsReadWrite)
 {
     const std::string input = write("umowa.pdf", signedPdf());
     TestCore core(parameters_, input, "", ContentType::Nieznany);
-    core.sign();
+    core.streamSigned().Write(signedPdf());
     core.streamSigned().SetLength(10);
     core.streamSigned().SetPosition(0);
     EXPECT_EQ(core.streamSigned().ReadToEnd(), signedPdf().substr(0, 10));
+    core.completeOutput();
     core.Dispose();
     EXPECT_EQ(test::readFile(path("umowa.signed.pdf")), signedPdf().substr(0, 10));
 }
@@ -419,6 +422,303 @@ TEST_F(SignerCoreBaseTest, DisposalFailsWhenTheOutputCannotBeDeleted)
     fs::permissions(dir_.path(), fs::perms::owner_all);
     core.Dispose();
     EXPECT_FALSE(fs::exists(path("faktura.signed.xml")));
+}
+
+// ---- what happens to the file of the output name ----
+
+// What identifies a directory entry and what it holds.
+struct Entry {
+    dev_t device = 0;
+    ino_t inode = 0;
+    mode_t mode = 0;
+    dev_t represents = 0;  // the device a device node stands for
+    uid_t owner = 0;
+    gid_t group = 0;
+    std::string linkText;  // symbolic links
+    std::string content;   // regular files
+
+    friend bool operator==(const Entry&, const Entry&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Entry& e)
+{
+    return out << "inode " << e.inode << ", mode " << std::oct << e.mode << std::dec << ", link '" << e.linkText
+               << "', content '" << e.content << "'";
+}
+
+std::optional<Entry> entryAt(const fs::path& path)
+{
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0)
+        return std::nullopt;
+    Entry entry{status.st_dev, status.st_ino, status.st_mode, status.st_rdev, status.st_uid, status.st_gid, {}, {}};
+    if (S_ISLNK(status.st_mode))
+        entry.linkText = fs::read_symlink(path).string();
+    if (S_ISREG(status.st_mode))
+        entry.content = test::readFile(path);
+    return entry;
+}
+
+std::set<std::string> namesIn(const fs::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& item : fs::directory_iterator(folder))
+        names.insert(item.path().filename().string());
+    return names;
+}
+
+// How a signing that does not complete ends.
+enum class End { Cancel, Failure };
+
+const char* endName(End end)
+{
+    return end == End::Cancel ? "Cancel" : "Failure";
+}
+
+void PrintTo(End end, std::ostream* out)
+{
+    *out << endName(end);
+}
+
+// The signing of a core that does not complete, then its disposal: a
+// cancelled dialog disposes at once, a failed signing after its writes
+// broke off on a full device.
+void endUncompleted(TestCore& core, End end)
+{
+    if (end == End::Failure) {
+        const test::FailingFileCalls full(test::FileFault::NoSpaceHalfway);
+        EXPECT_THROW(core.sign(), IoError);
+    }
+    core.Dispose();
+}
+
+// A node of the file system that the core did not make.
+struct ForeignNode {
+    const char* name;
+    bool needsRoot;
+    void (*make)(const fs::path& path);
+};
+
+void makeFifo(const fs::path& path)
+{
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << std::strerror(errno);
+}
+
+// A copy of /dev/null: what a device of the machine would be.
+void makeNullDeviceCopy(const fs::path& path)
+{
+    ASSERT_EQ(::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0) << std::strerror(errno);
+}
+
+void makeOtherFile(const fs::path& path)
+{
+    std::ofstream(path) << "plik kogoś innego";
+}
+
+void PrintTo(const ForeignNode& node, std::ostream* out)
+{
+    *out << node.name;
+}
+
+const ForeignNode kFifo{"Fifo", false, makeFifo};
+const ForeignNode kNullDeviceCopy{"NullDeviceCopy", true, makeNullDeviceCopy};
+const ForeignNode kOtherFile{"OtherFile", false, makeOtherFile};
+
+class NodeNamedAsOutputTest : public SignerCoreBaseTest, public testing::WithParamInterface<ForeignNode> {};
+
+// Nothing but a regular file can take the signed document; a device or a
+// pipe is neither written nor removed.
+TEST_P(NodeNamedAsOutputTest, IsRefusedAndSurvives)
+{
+    const ForeignNode& node = GetParam();
+    if (node.needsRoot && geteuid() != 0)
+        GTEST_SKIP() << "making a device node needs root";
+    const std::string input = write("faktura.xml", kXml);
+    const fs::path output = dir_ / "wynik.xml";
+    node.make(output);
+    const std::optional<Entry> before = entryAt(output);
+    ASSERT_TRUE(before);
+
+    std::exception_ptr failure;
+    try {
+        TestCore core(parameters_, input, output.string(), ContentType::Xml);
+        core.Dispose();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    ASSERT_TRUE(failure) << "accepted as the output";
+    EXPECT_TRUE(exceptionAs<IoError>(failure)) << fullTypeName(failure);
+    EXPECT_EQ(ExceptionToReturnCode(failure), ResultCode::BladInny);
+    EXPECT_NE(messageOf(failure).find(output.string()), std::string::npos) << messageOf(failure);
+    EXPECT_EQ(entryAt(output), before);
+    EXPECT_EQ(namesIn(dir_.path()), (std::set<std::string>{"faktura.xml", "wynik.xml"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Nodes, NodeNamedAsOutputTest, testing::Values(kFifo, kNullDeviceCopy),
+                         [](const testing::TestParamInfo<ForeignNode>& caseInfo) { return std::string(caseInfo.param.name); });
+
+class NodeReplacingOutputTest : public SignerCoreBaseTest,
+                                public testing::WithParamInterface<std::tuple<ForeignNode, End>> {};
+
+// Only the file the core created itself is ever removed: whatever took its
+// name meanwhile stays.
+TEST_P(NodeReplacingOutputTest, SurvivesTheDisposalOfAnUncompletedSigning)
+{
+    const auto& [node, end] = GetParam();
+    if (node.needsRoot && geteuid() != 0)
+        GTEST_SKIP() << "making a device node needs root";
+    const std::string input = write("faktura.xml", kXml);
+    const fs::path output = dir_ / "wynik.xml";
+    TestCore core(parameters_, input, output.string(), ContentType::Xml);
+    fs::remove(output);
+    node.make(output);
+    const std::optional<Entry> before = entryAt(output);
+    ASSERT_TRUE(before);
+
+    endUncompleted(core, end);
+    EXPECT_EQ(entryAt(output), before);
+    EXPECT_EQ(namesIn(dir_.path()), (std::set<std::string>{"faktura.xml", "wynik.xml"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Nodes, NodeReplacingOutputTest,
+                         testing::Combine(testing::Values(kFifo, kNullDeviceCopy, kOtherFile),
+                                          testing::Values(End::Cancel, End::Failure)),
+                         [](const auto& caseInfo) {
+                             return std::string(std::get<0>(caseInfo.param).name) + endName(std::get<1>(caseInfo.param));
+                         });
+
+// An output name given as a symbolic link (or a chain of them) to a file
+// that holds an earlier document, mode 0640.
+struct LinkedOutput {
+    const char* name;
+    // Makes the links in `dir` to `target` and returns the output name.
+    fs::path (*link)(const TempDir& dir, const fs::path& target);
+};
+
+const LinkedOutput kLinkedOutputs[] = {
+    {"AbsoluteLink",
+     [](const TempDir& dir, const fs::path& target) {
+         fs::create_symlink(target, dir / "wynik.pdf");
+         return dir / "wynik.pdf";
+     }},
+    {"RelativeLinkFromAnotherFolder",
+     [](const TempDir& dir, const fs::path& target) {
+         fs::create_directory(dir / "skroty");
+         fs::create_symlink(fs::path("..") / "archiwum" / target.filename(), dir / "skroty" / "wynik.pdf");
+         return dir / "skroty" / "wynik.pdf";
+     }},
+    {"ChainOfLinks",
+     [](const TempDir& dir, const fs::path& target) {
+         fs::create_symlink(fs::path("archiwum") / target.filename(), dir / "posredni.pdf");
+         fs::create_symlink("posredni.pdf", dir / "wynik.pdf");
+         return dir / "wynik.pdf";
+     }},
+};
+
+void PrintTo(const LinkedOutput& output, std::ostream* out)
+{
+    *out << output.name;
+}
+
+class LinkedOutputTest : public SignerCoreBaseTest, public testing::WithParamInterface<LinkedOutput> {
+protected:
+    LinkedOutputTest()
+    {
+        fs::create_directory(dir_ / "archiwum");
+        target_ = dir_.write("archiwum/umowa-podpisana.pdf", earlier_);
+        fs::permissions(target_, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        output_ = GetParam().link(dir_, target_);
+    }
+
+    // Every entry of the folders involved, the links and the target.
+    std::map<fs::path, std::optional<Entry>> entries() const
+    {
+        std::map<fs::path, std::optional<Entry>> all;
+        for (const auto& item : fs::recursive_directory_iterator(dir_.path()))
+            all[item.path()] = entryAt(item.path());
+        return all;
+    }
+
+    const std::string earlier_ = signedPdf() + "% wcześniejszy dokument\n";
+    fs::path target_;
+    fs::path output_;
+};
+
+TEST_P(LinkedOutputTest, TheLinkedFileKeepsItsBytesWhenTheSigningDoesNotComplete)
+{
+    const std::string input = write("umowa.pdf", signedPdf());
+    for (const End end : {End::Cancel, End::Failure}) {
+        SCOPED_TRACE(endName(end));
+        const auto before = entries();
+        TestCore core(parameters_, input, output_.string(), ContentType::Pdf);
+        endUncompleted(core, end);
+        EXPECT_EQ(entries(), before);
+    }
+}
+
+TEST_P(LinkedOutputTest, TheLinkedFileGetsTheSignedDocumentAndTheLinksStay)
+{
+    const std::string input = write("umowa.pdf", signedPdf());
+    auto before = entries();
+    TestCore core(parameters_, input, output_.string(), ContentType::Pdf);
+    core.sign();
+    core.Dispose();
+    auto after = entries();
+    // Only the linked file changed: its content, and no more.
+    ASSERT_TRUE(after[target_]);
+    EXPECT_EQ(after[target_]->content, signedPdf() + "<!-- signed -->");
+    EXPECT_EQ(after[target_]->mode, before[target_]->mode);
+    EXPECT_EQ(after[target_]->owner, before[target_]->owner);
+    after.erase(target_);
+    before.erase(target_);
+    EXPECT_EQ(after, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, LinkedOutputTest, testing::ValuesIn(kLinkedOutputs),
+                         [](const testing::TestParamInfo<LinkedOutput>& caseInfo) {
+                             return std::string(caseInfo.param.name);
+                         });
+
+TEST_F(SignerCoreBaseTest, FileFormLeavesAnExistingOutputAsItWasUntilTheSigningCompletes)
+{
+    const std::string input = write("faktura.xml", kXml);
+    const fs::path output = dir_.write("wynik.xml", "previous content");
+    fs::permissions(output, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+    if (geteuid() == 0) {
+        ASSERT_EQ(::chown(output.c_str(), 4321, 4322), 0);
+    }
+    for (const End end : {End::Cancel, End::Failure}) {
+        SCOPED_TRACE(endName(end));
+        const std::optional<Entry> before = entryAt(output);
+        TestCore core(parameters_, input, output.string(), ContentType::Xml);
+        EXPECT_EQ(entryAt(output), before);
+        endUncompleted(core, end);
+        EXPECT_EQ(entryAt(output), before);
+        EXPECT_EQ(namesIn(dir_.path()), (std::set<std::string>{"faktura.xml", "wynik.xml"}));
+    }
+    const std::optional<Entry> before = entryAt(output);
+    TestCore core(parameters_, input, output.string(), ContentType::Xml);
+    core.sign();
+    core.Dispose();
+    const std::optional<Entry> after = entryAt(output);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->content, kXml + "<!-- signed -->");
+    EXPECT_EQ(after->mode, before->mode);
+    EXPECT_EQ(after->owner, before->owner);
+    EXPECT_EQ(after->group, before->group);
+    EXPECT_EQ(namesIn(dir_.path()), (std::set<std::string>{"faktura.xml", "wynik.xml"}));
+}
+
+TEST_F(SignerCoreBaseTest, AnExistingOutputThatMayNotBeWrittenIsRefusedAndKept)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root may write any file";
+    const std::string input = write("faktura.xml", kXml);
+    const fs::path output = dir_.write("wynik.xml", "tylko do odczytu");
+    fs::permissions(output, fs::perms::owner_read);
+    EXPECT_THROW(TestCore(parameters_, input, output.string(), ContentType::Xml), IoError);
+    EXPECT_EQ(test::readFile(output), "tylko do odczytu");
+    EXPECT_EQ(namesIn(dir_.path()), (std::set<std::string>{"faktura.xml", "wynik.xml"}));
 }
 
 TEST(SignerCoreBaseStaticTest, NamesFilesAsTheVocabularyDoes)

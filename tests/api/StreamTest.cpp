@@ -2,6 +2,7 @@
 #include "io/MemoryStream.h"
 
 #include "base/Error.h"
+#include "support/FailingFileCalls.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +132,21 @@ TEST(StreamTest, FileStreamOpeningFailuresAreFileFailures)
         chmod(locked.c_str(), 0500);
         EXPECT_THROW(FileStream::Create((locked / "out.xml").string()), IoError);
     }
+}
+
+// A write error that the device reports only when the file is closed is
+// a failure of the close; the stream is closed all the same.
+TEST(StreamTest, FileStreamCloseReportsAFailingClose)
+{
+    const TempDir dir;
+    FileStream stream = FileStream::Create((dir / "out.xml").string());
+    stream.Write("<a/>");
+    {
+        const test::FailingFileCalls failing(test::FileFault::CloseReportsIo);
+        EXPECT_THROW(stream.Close(), IoError);
+    }
+    EXPECT_FALSE(stream.CanWrite());
+    EXPECT_NO_THROW(stream.Close());
 }
 
 TEST(StreamTest, ReadOnlyMemoryStreamRefusesWriting)

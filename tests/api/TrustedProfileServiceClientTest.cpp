@@ -273,21 +273,22 @@ TEST_F(ServiceClientTest, ValidationOfTheUploadAcceptsOkAsWellAsNoContent)
     EXPECT_TRUE(client().SendFile());
 }
 
-// A status of 400 or more at any step is a network failure; the message
-// property of that call stays "".
-struct FailureCase {
+// A step of the client: the path of its request and the call that makes it.
+struct StepCase {
     const char* name;
     const char* path;
     Call call;
 
-    friend std::ostream& operator<<(std::ostream& out, const FailureCase& c) { return out << c.name; }
+    friend std::ostream& operator<<(std::ostream& out, const StepCase& c) { return out << c.name; }
 };
 
-class NetworkFailureTest : public ServiceClientTest, public ::testing::WithParamInterface<FailureCase> {};
+// A status of 400 or more at any step is a network failure; the message
+// property of that call stays "".
+class NetworkFailureTest : public ServiceClientTest, public ::testing::WithParamInterface<StepCase> {};
 
 TEST_P(NetworkFailureTest, StatusOf400OrMoreIsRaised)
 {
-    const FailureCase& c = GetParam();
+    const StepCase& c = GetParam();
     for (const int status : {404, 500}) {
         service_.reply(c.path, ScriptedReply::withStatus(status));
         client_.reset();
@@ -303,13 +304,13 @@ TEST_P(NetworkFailureTest, StatusOf400OrMoreIsRaised)
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, NetworkFailureTest,
-                         ::testing::Values(FailureCase{"InitializeSession", Stub::kInitializePath, Call::SendFile},
-                                           FailureCase{"UploadFile", Stub::kUploadPath, Call::SendFile},
-                                           FailureCase{"ValidateUploadedFile", Stub::kValidatePath, Call::SendFile},
-                                           FailureCase{"ValidateSignedFile", Stub::kValidateSignedPath,
+                         ::testing::Values(StepCase{"InitializeSession", Stub::kInitializePath, Call::SendFile},
+                                           StepCase{"UploadFile", Stub::kUploadPath, Call::SendFile},
+                                           StepCase{"ValidateUploadedFile", Stub::kValidatePath, Call::SendFile},
+                                           StepCase{"ValidateSignedFile", Stub::kValidateSignedPath,
                                                        Call::ReceiveFile},
-                                           FailureCase{"GetFileAddress", Stub::kAddressPath, Call::ReceiveFile},
-                                           FailureCase{"DownloadFile", Stub::kDownloadPath, Call::ReceiveFile}),
+                                           StepCase{"GetFileAddress", Stub::kAddressPath, Call::ReceiveFile},
+                                           StepCase{"DownloadFile", Stub::kDownloadPath, Call::ReceiveFile}),
                          [](const auto& parameter) { return std::string(parameter.param.name); });
 
 // A JSON reply that the client understands: its verdict and message.
@@ -441,20 +442,60 @@ TEST_F(ServiceClientTest, DownloadAddressMustBeAbsolute)
     EXPECT_FALSE(output_.kept);
 }
 
-TEST_F(ServiceClientTest, DownloadAddressIsFetchedOverHttpOrHttpsOnly)
+// The client speaks HTTPS only: a download address or a redirect of any
+// step to another scheme is a network failure, and nothing (the document,
+// the session cookie) goes to that address.
+struct SchemeCase {
+    const char* name;
+    // The step that names the other address, by its download address
+    // (kAddressPath) or by a 307 redirect.
+    const char* path;
+    // "{plain}" stands for a plain HTTP server's origin, "{port}" for its port.
+    const char* address;
+    // False for an address that is not absolute at all: a URI format failure.
+    bool networkFailure = true;
+
+    friend std::ostream& operator<<(std::ostream& out, const SchemeCase& c) { return out << c.name; }
+};
+
+class OtherSchemeTest : public ServiceClientTest, public ::testing::WithParamInterface<SchemeCase> {};
+
+TEST_P(OtherSchemeTest, IsANetworkFailureThatSendsNothingThere)
 {
-    const std::string port = std::to_string(service_.server().port());
-    for (const std::string& address : {std::string("file://localhost/etc/passwd"), "ftp://127.0.0.1:" + port + "/podpisany.xml",
-                                      "gopher://127.0.0.1:" + port + "/podpisany.xml"}) {
-        client_.reset();
-        service_.server().clearRequests();
-        service_.reply(Stub::kAddressPath, ScriptedReply::json(R"({"random":")" + address + R"("})"));
-        EXPECT_ANY_THROW(run(Call::ReceiveFile)) << address;
-        EXPECT_EQ(service_.requests().size(), 5u) << address;
-        EXPECT_EQ(output_.content, "");
-        EXPECT_FALSE(output_.kept);
-    }
+    const SchemeCase& c = GetParam();
+    test::HttpsTestServer plain([](const ReceivedRequest&) { return ScriptedReply::json(R"({"status":"OK"})"); });
+    std::string address = std::regex_replace(c.address, std::regex("\\{plain\\}"), plain.origin());
+    address = std::regex_replace(address, std::regex("\\{port\\}"), std::to_string(plain.port()));
+    ScriptedReply page = ScriptedReply::withStatus(200);
+    page.header("Set-Cookie", "JSESSIONID=abc123; Path=/");
+    service_.reply(Stub::kInitializePath, page);
+    if (std::string(c.path) == Stub::kAddressPath)
+        service_.reply(c.path, ScriptedReply::json(R"({"random":")" + address + R"("})"));
+    else
+        service_.reply(c.path, ScriptedReply::redirect(307, address));
+    const Call call = std::string(c.path) == Stub::kUploadPath ? Call::SendFile : Call::ReceiveFile;
+    if (c.networkFailure)
+        EXPECT_THROW(run(call), HttpError);
+    else
+        EXPECT_THROW(run(call), UriFormatError);
+    EXPECT_EQ(messageOf(call), "");
+    EXPECT_TRUE(plain.requests().empty());
+    EXPECT_EQ(output_.content, "");
+    EXPECT_FALSE(output_.kept);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, OtherSchemeTest,
+    ::testing::Values(SchemeCase{"UploadRedirectedToPlainHttp", Stub::kUploadPath, "{plain}/nforms/rest/signer/file"},
+                      SchemeCase{"ValidationRedirectedToPlainHttp", Stub::kValidateSignedPath,
+                                 "{plain}/nforms/rest/signer/file/validateSignedDocument"},
+                      SchemeCase{"DownloadRedirectedToPlainHttp", Stub::kDownloadPath, "{plain}/podpisany.xml"},
+                      SchemeCase{"DownloadAddressOfPlainHttp", Stub::kAddressPath, "{plain}/podpisany.xml"},
+                      SchemeCase{"DownloadAddressOfAFile", Stub::kAddressPath, "file://localhost/etc/passwd", false},
+                      SchemeCase{"DownloadAddressOfFtp", Stub::kAddressPath, "ftp://127.0.0.1:{port}/podpisany.xml"},
+                      SchemeCase{"DownloadAddressOfGopher", Stub::kAddressPath,
+                                 "gopher://127.0.0.1:{port}/podpisany.xml"}),
+    [](const auto& parameter) { return std::string(parameter.param.name); });
 
 TEST_F(ServiceClientTest, DownloadAddressMayNameAnotherHost)
 {
@@ -540,6 +581,80 @@ TEST_F(ServiceClientTest, ARequestWithoutReplyHeadersInTimeFails)
     EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
     EXPECT_EQ(client().SendFileMessage(), "");
 }
+
+// A reply whose body stops coming after its headers fails the step once no
+// byte came for the communication time-out, and leaves no output.
+class StalledReplyTest : public ServiceClientTest, public ::testing::WithParamInterface<StepCase> {};
+
+TEST_P(StalledReplyTest, FailsOnceNothingCameForTheTimeOut)
+{
+    const StepCase& c = GetParam();
+    service_.changeReply(c.path, [](ScriptedReply& reply) { reply.delayBeforeBody = 60s; });
+    // Long enough for every reply's headers on a loaded machine.
+    client().setCommunicationTimeout(2000);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(run(c.call), HttpError);
+    EXPECT_EQ(messageOf(c.call), "");
+    EXPECT_EQ(output_.content, "");
+    EXPECT_FALSE(output_.kept);
+    // Long before the server would have gone on.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, StalledReplyTest,
+                         ::testing::Values(StepCase{"UploadFile", Stub::kUploadPath, Call::SendFile},
+                                           StepCase{"ValidateSignedFile", Stub::kValidateSignedPath,
+                                                    Call::ReceiveFile},
+                                           StepCase{"GetFileAddress", Stub::kAddressPath, Call::ReceiveFile},
+                                           StepCase{"DownloadFile", Stub::kDownloadPath, Call::ReceiveFile}),
+                         [](const auto& parameter) { return std::string(parameter.param.name); });
+
+TEST_F(ServiceClientTest, AStepThatDoesNotReadItsReplyBodyNeverWaitsForIt)
+{
+    for (const char* path : {Stub::kInitializePath, Stub::kValidatePath})
+        service_.changeReply(path, [](ScriptedReply& reply) { reply.delayBeforeBody = 60s; });
+    client().setCommunicationTimeout(2000);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(run(Call::ReceiveFile));
+    EXPECT_EQ(output_.content, Stub::signedDocument());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+}
+
+// The service's JSON replies are small: one longer than the bound is
+// refused by the reader, one of exactly the bound is read.
+class JsonReplyLimitTest : public ServiceClientTest, public ::testing::WithParamInterface<StepCase> {};
+
+TEST_P(JsonReplyLimitTest, ReadsTheBoundAndRefusesOneByteMore)
+{
+    const StepCase& c = GetParam();
+    for (const std::size_t extra : {0, 1}) {
+        SCOPED_TRACE(extra);
+        client_.reset();
+        output_ = test::MemoryDownloadSink();
+        // Blanks after the JSON value leave its meaning alone.
+        service_.changeReply(c.path,
+                             [extra](ScriptedReply& reply) { reply.body.resize(kJsonReplyLimit + extra, ' '); });
+        if (extra == 0) {
+            EXPECT_TRUE(run(c.call));
+            continue;
+        }
+        try {
+            run(c.call);
+            ADD_FAILURE() << "the reply was read";
+        } catch (const JsonReadError& e) {
+            EXPECT_EQ(e.message(), "Odpowiedź JSON zdalnego systemu jest dłuższa niż 1048576 bajtów.");
+        }
+        EXPECT_EQ(messageOf(c.call), "");
+        EXPECT_FALSE(output_.kept);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, JsonReplyLimitTest,
+                         ::testing::Values(StepCase{"UploadFile", Stub::kUploadPath, Call::SendFile},
+                                           StepCase{"ValidateSignedFile", Stub::kValidateSignedPath,
+                                                     Call::ReceiveFile},
+                                           StepCase{"GetFileAddress", Stub::kAddressPath, Call::ReceiveFile}),
+                         [](const auto& parameter) { return std::string(parameter.param.name); });
 
 TEST_F(ServiceClientTest, ADownloadSlowerThanTheTimeOutIsCopiedAsItArrives)
 {

@@ -58,4 +58,31 @@ ProcessResult runProcess(const std::vector<std::string>& arguments)
     return result;
 }
 
+bool runForked(int count, const std::function<void(int index)>& work)
+{
+    std::vector<pid_t> children;
+    for (int index = 0; index < count; ++index) {
+        const pid_t child = fork();
+        if (child == 0) {
+            int status = 0;
+            try {
+                work(index);
+            } catch (...) {
+                status = 1;
+            }
+            _exit(status);
+        }
+        if (child > 0)
+            children.push_back(child);
+    }
+    bool succeeded = static_cast<int>(children.size()) == count;
+    for (const pid_t child : children) {
+        int status = -1;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        succeeded = succeeded && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    return succeeded;
+}
+
 }  // namespace sidrel::test

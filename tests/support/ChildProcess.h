@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,5 +14,10 @@ struct ProcessResult {
 // Runs a program (arguments[0], searched in PATH unless it holds a slash)
 // without a shell and waits for it.
 ProcessResult runProcess(const std::vector<std::string>& arguments);
+
+// Runs `work(0)` to `work(count - 1)` at once, each in a child process
+// forked from this one, and waits for them all. True when every child
+// returned from its work; a child whose work fails exits with 1.
+bool runForked(int count, const std::function<void(int index)>& work);
 
 }  // namespace sidrel::test

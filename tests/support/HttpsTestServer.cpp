@@ -65,16 +65,43 @@ struct SslFree {
     void operator()(SSL* ssl) const noexcept { SSL_free(ssl); }
 };
 
-bool writeAll(SSL* ssl, std::string_view data)
-{
-    while (!data.empty()) {
-        const int written = SSL_write(ssl, data.data(), static_cast<int>(std::min<std::size_t>(data.size(), 1 << 20)));
-        if (written <= 0)
-            return false;
-        data.remove_prefix(static_cast<std::size_t>(written));
+// One accepted connection, over TLS or plain.
+class Channel {
+public:
+    Channel(int socket, SSL* ssl) : socket_(socket), ssl_(ssl) {}
+
+    // What arrived, at most `size` bytes; 0 or less when the peer is gone.
+    int read(char* buffer, int size)
+    {
+        if (ssl_)
+            return SSL_read(ssl_, buffer, size);
+        return static_cast<int>(recv(socket_, buffer, static_cast<std::size_t>(size), 0));
     }
-    return true;
-}
+
+    bool writeAll(std::string_view data)
+    {
+        while (!data.empty()) {
+            const int size = static_cast<int>(std::min<std::size_t>(data.size(), 1 << 20));
+            const int written =
+                ssl_ ? SSL_write(ssl_, data.data(), size)
+                     : static_cast<int>(send(socket_, data.data(), static_cast<std::size_t>(size), MSG_NOSIGNAL));
+            if (written <= 0)
+                return false;
+            data.remove_prefix(static_cast<std::size_t>(written));
+        }
+        return true;
+    }
+
+    void shutdown()
+    {
+        if (ssl_)
+            SSL_shutdown(ssl_);
+    }
+
+private:
+    int socket_;
+    SSL* ssl_;
+};
 
 }  // namespace
 
@@ -152,7 +179,16 @@ HttpsTestServer::HttpsTestServer(const TestCertificate& certificate, Handler han
     if (!context_->context || SSL_CTX_use_certificate(context_->context.get(), certificate.x509()) != 1 ||
         SSL_CTX_use_PrivateKey(context_->context.get(), certificate.key()) != 1)
         throw std::runtime_error("test server: TLS context: " + ossl::takeErrorText());
+    start();
+}
 
+HttpsTestServer::HttpsTestServer(Handler handler) : handler_(std::move(handler))
+{
+    start();
+}
+
+void HttpsTestServer::start()
+{
     listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listener_ < 0)
         fail("socket");
@@ -185,7 +221,7 @@ HttpsTestServer::~HttpsTestServer()
 
 std::string HttpsTestServer::origin(std::string_view host) const
 {
-    return "https://" + std::string(host) + ":" + std::to_string(port_);
+    return (context_ ? "https://" : "http://") + std::string(host) + ":" + std::to_string(port_);
 }
 
 std::vector<ReceivedRequest> HttpsTestServer::requests() const
@@ -212,12 +248,14 @@ void HttpsTestServer::setBodyCutOff(std::size_t bytes)
     bodyCutOff_ = bytes;
 }
 
-bool HttpsTestServer::pause(std::chrono::milliseconds duration) const
+bool HttpsTestServer::pause(std::chrono::milliseconds duration, int peer) const
 {
     if (duration.count() <= 0)
         return true;
-    pollfd wake{wakeRead_, POLLIN, 0};
-    return poll(&wake, 1, static_cast<int>(duration.count())) == 0;
+    // While the server keeps quiet the client has nothing to say: anything
+    // from it means that it gave up and hung up.
+    pollfd watched[2] = {{wakeRead_, POLLIN, 0}, {peer, POLLIN | POLLRDHUP, 0}};
+    return poll(watched, peer < 0 ? 1 : 2, static_cast<int>(duration.count())) == 0;
 }
 
 void HttpsTestServer::run()
@@ -228,18 +266,37 @@ void HttpsTestServer::run()
     sigaddset(&pipeSignal, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
 
+    std::vector<std::thread> workers;
     for (;;) {
         pollfd watched[2] = {{listener_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
         if (poll(watched, 2, -1) < 0)
             continue;
         if (watched[1].revents)
-            return;
+            break;
         const int connection = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
         if (connection < 0)
             continue;
-        serve(connection);
-        close(connection);
+        {
+            std::lock_guard lock(mutex_);
+            connections_.insert(connection);
+        }
+        workers.emplace_back([this, connection] {
+            serve(connection);
+            {
+                std::lock_guard lock(mutex_);
+                connections_.erase(connection);
+            }
+            close(connection);
+        });
     }
+    {
+        // A connection the client keeps open without a request ends now.
+        std::lock_guard lock(mutex_);
+        for (const int connection : connections_)
+            shutdown(connection, SHUT_RDWR);
+    }
+    for (std::thread& worker : workers)
+        worker.join();
 }
 
 void HttpsTestServer::serve(int socket)
@@ -247,17 +304,21 @@ void HttpsTestServer::serve(int socket)
     timeval limit{5, 0};
     setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-    std::unique_ptr<SSL, SslFree> ssl(SSL_new(context_->context.get()));
-    if (!ssl || SSL_set_fd(ssl.get(), socket) != 1 || SSL_accept(ssl.get()) != 1) {
-        ossl::takeErrorText();
-        return;
+    std::unique_ptr<SSL, SslFree> ssl;
+    if (context_) {
+        ssl.reset(SSL_new(context_->context.get()));
+        if (!ssl || SSL_set_fd(ssl.get(), socket) != 1 || SSL_accept(ssl.get()) != 1) {
+            ossl::takeErrorText();
+            return;
+        }
     }
+    Channel channel(socket, ssl.get());
 
     std::string received;
     char buffer[16384];
     std::size_t headEnd;
     while ((headEnd = received.find("\r\n\r\n")) == std::string::npos) {
-        const int count = SSL_read(ssl.get(), buffer, sizeof buffer);
+        const int count = channel.read(buffer, sizeof buffer);
         if (count <= 0 || received.size() > (1 << 20))
             return;
         received.append(buffer, static_cast<std::size_t>(count));
@@ -297,7 +358,7 @@ void HttpsTestServer::serve(int socket)
         const std::size_t expected = std::min<std::size_t>(std::stoul(*length), bodyCutOff);
         request.body = received.substr(headEnd + 4);
         while (request.body.size() < expected) {
-            const int count = SSL_read(ssl.get(), buffer, sizeof buffer);
+            const int count = channel.read(buffer, sizeof buffer);
             if (count <= 0)
                 return;
             request.body.append(buffer, static_cast<std::size_t>(count));
@@ -315,7 +376,7 @@ void HttpsTestServer::serve(int socket)
         reply = ScriptedReply::withStatus(500);
         reply.body = e.what();
     }
-    if (!pause(reply.delayBeforeHeaders))
+    if (!pause(reply.delayBeforeHeaders, socket))
         return;
 
     std::string replyHead = "HTTP/1.1 " + std::to_string(reply.status) + " " +
@@ -326,17 +387,17 @@ void HttpsTestServer::serve(int socket)
     if (!bodyless)
         replyHead += "Content-Length: " + std::to_string(reply.body.size() + (reply.truncateBody ? 100 : 0)) + "\r\n";
     replyHead += "Connection: close\r\n\r\n";
-    if (!writeAll(ssl.get(), replyHead))
+    if (!channel.writeAll(replyHead) || !pause(reply.delayBeforeBody, socket))
         return;
     const std::size_t pieces = static_cast<std::size_t>(std::max(reply.bodyPieces, 1));
     const std::size_t pieceSize = (reply.body.size() + pieces - 1) / pieces;
     for (std::size_t offset = 0; offset < reply.body.size(); offset += pieceSize) {
-        if (offset > 0 && !pause(reply.pauseBetweenPieces))
+        if (offset > 0 && !pause(reply.pauseBetweenPieces, socket))
             return;
-        if (!writeAll(ssl.get(), std::string_view(reply.body).substr(offset, pieceSize)))
+        if (!channel.writeAll(std::string_view(reply.body).substr(offset, pieceSize)))
             return;
     }
-    SSL_shutdown(ssl.get());
+    channel.shutdown();
 }
 
 }  // namespace sidrel::test

@@ -7,6 +7,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -44,6 +45,8 @@ struct ScriptedReply {
     std::string body;
     // Wait before anything is sent.
     std::chrono::milliseconds delayBeforeHeaders{0};
+    // Wait between the headers and the body (a server that stalls).
+    std::chrono::milliseconds delayBeforeBody{0};
     // Send the body in this many pieces with this pause between them; the
     // first goes out with the headers.
     int bodyPieces = 1;
@@ -58,20 +61,24 @@ struct ScriptedReply {
 };
 
 // An HTTPS server on 127.0.0.1 for tests: it picks a free port, serves one
-// request per connection on its own thread with the given certificate,
-// records every request and stops in its destructor. The handler runs on
-// the server's thread; a handler that throws gets a 500 reply.
+// request per connection with the given certificate, each connection on a
+// thread of its own (a browser keeps several open at once), records every
+// request and stops in its destructor. The handler runs on the
+// connection's thread; a handler that throws gets a 500 reply.
 class HttpsTestServer {
 public:
     using Handler = std::function<ScriptedReply(const ReceivedRequest&)>;
 
     HttpsTestServer(const TestCertificate& certificate, Handler handler);
+    // The same server speaking plain HTTP, to see what a client would send
+    // unencrypted.
+    explicit HttpsTestServer(Handler handler);
     ~HttpsTestServer();
     HttpsTestServer(const HttpsTestServer&) = delete;
     HttpsTestServer& operator=(const HttpsTestServer&) = delete;
 
     std::uint16_t port() const noexcept { return port_; }
-    // "https://<host>:<port>".
+    // "https://<host>:<port>" ("http://" for a plain server).
     std::string origin(std::string_view host = "127.0.0.1") const;
 
     // Every request received so far, in order.
@@ -85,12 +92,15 @@ public:
     void setBodyCutOff(std::size_t bytes);
 
 private:
+    void start();
     void run();
     void serve(int socket);
-    // Sleeps, unless the server is stopping; false when it is.
-    bool pause(std::chrono::milliseconds duration) const;
+    // Sleeps, unless the server is stopping or the client on `peer` (when
+    // not -1) hangs up; false when either happens.
+    bool pause(std::chrono::milliseconds duration, int peer = -1) const;
 
     struct SslContext;
+    // None for a plain server.
     std::unique_ptr<SslContext> context_;
     Handler handler_;
     int listener_ = -1;
@@ -101,6 +111,8 @@ private:
     std::vector<ReceivedRequest> requests_;
     std::chrono::milliseconds delayBeforeBody_{0};
     std::size_t bodyCutOff_ = static_cast<std::size_t>(-1);
+    // Connections being served, so that stopping can cut them short.
+    std::set<int> connections_;
     std::thread thread_;
 };
 

@@ -146,4 +146,26 @@ std::vector<std::uint8_t> repeatPixel(std::size_t pixels, const std::vector<std:
     return out;
 }
 
+std::string gifOfScreen(std::uint16_t width, std::uint16_t height)
+{
+    const auto put16 = [](std::string& out, unsigned value) {
+        out += static_cast<char>(value & 0xFF);
+        out += static_cast<char>(value >> 8);
+    };
+    std::string out = "GIF89a";
+    put16(out, width);
+    put16(out, height);
+    out.append("\x80\0\0", 3);                   // a global table of two colours
+    out.append("\0\0\0\xFF\xFF\xFF", 6);
+    out += ',';                                   // the image: 1 x 1 at the origin
+    put16(out, 0);
+    put16(out, 0);
+    put16(out, 1);
+    put16(out, 1);
+    out += '\0';
+    out.append("\x02\x02\x44\x01\0", 5);       // LZW: clear, colour 0, end
+    out += ';';
+    return out;
+}
+
 }  // namespace sidrel::test

@@ -46,6 +46,11 @@ struct JpegContent {
 
 std::string encodeTestJpeg(const JpegContent& layout);
 
+// A GIF whose logical screen is `width` x `height` pixels while its one
+// image, in black and white, is a single pixel: 35 bytes that a decoder
+// turns into the whole screen.
+std::string gifOfScreen(std::uint16_t width, std::uint16_t height);
+
 // `pixel` repeated: repeatPixel(2, {1, 2, 3}) gives the samples of two RGB pixels.
 std::vector<std::uint8_t> repeatPixel(std::size_t pixels, const std::vector<std::uint8_t>& pixel);
 

@@ -2,6 +2,7 @@
 
 #include "support/HttpsTestServer.h"
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -23,15 +24,41 @@ public:
     static constexpr const char* kAddressPath = "/nforms/rest/signer/file/random";
     static constexpr const char* kDownloadPath = "/nforms/signer/file/podpisany.xml";
 
+    // The portal's pages, at the paths the browser dialog knows them by.
+    static constexpr const char* kSelectFilePagePath = "/nforms/signer/signDocument";
+    static constexpr const char* kLoginPagePath = "/dt/login/login";
+    static constexpr const char* kPreviewPagePath = "/pz/pages/documentPreview";
+    static constexpr const char* kSuccessPagePath = "/nforms/pages/pz/sign/success";
+    static constexpr const char* kDownloadPagePath = "/uslugi/signer/download";
+    // The cookie of the service session that the start page opens, and the
+    // one the success page sets (HttpOnly, so that only the browser's
+    // cookie store shows it), as "name=value".
+    static constexpr const char* kSessionCookie = "JSESSIONID=sesja-7";
+    static constexpr const char* kPortalCookie = "podpisano=tak";
+
     explicit TrustedProfileServiceStub(const TestCertificate& certificate);
+
+    // Adds the portal to the service, on the same origin: the start page
+    // opens the session cookie, and select file, login, preview, success
+    // and download pages follow each other by themselves.
+    void addPortal();
+    // A portal page titled `title` that moves on to `next` (an address or
+    // a path) once it has loaded; with no `next` it stays. `body` goes
+    // into the page's body.
+    static ScriptedReply portalPage(const std::string& title, const std::string& next = {},
+                                    const std::string& body = {});
 
     // Every later request for `path` gets this reply.
     void reply(const std::string& path, ScriptedReply reply);
     void reply(const std::string& path, HttpsTestServer::Handler handler);
+    // Every later reply for `path` is the one it would have been, changed by `change`.
+    void changeReply(const std::string& path, std::function<void(ScriptedReply&)> change);
 
     std::string origin() const { return server_.origin(); }
     HttpsTestServer& server() noexcept { return server_; }
     std::vector<ReceivedRequest> requests() const { return server_.requests(); }
+    // The requests received for `path` so far.
+    std::vector<ReceivedRequest> requestsFor(const std::string& path) const;
 
     // What the default download serves.
     static std::string signedDocument();

@@ -40,6 +40,20 @@ namespace {
     std::exit(&ensureApplication() == &host ? 0 : 1);
 }
 
+// A host that loaded the library before it made its application, without
+// asking for shared OpenGL contexts: Qt WebEngine, which the library
+// brings, has them shared by the time the application exists.
+[[noreturn]] void withHostApplicationNotSharingContexts()
+{
+    int argc = 1;
+    char name[] = "host";
+    char* argv[] = {name, nullptr};
+    const bool sharedBefore = QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication host(argc, argv);
+    ensureApplication();
+    std::exit(!sharedBefore && QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts) ? 0 : 1);
+}
+
 [[noreturn]] void withCoreApplicationOnly()
 {
     int argc = 1;
@@ -102,6 +116,11 @@ TEST(GuiApplicationDeathTest, AHostWithoutQtGetsOneApplicationOnItsThread)
 TEST(GuiApplicationDeathTest, AHostWithItsOwnApplicationKeepsIt)
 {
     EXPECT_EXIT(withHostApplication(), testing::ExitedWithCode(0), "");
+}
+
+TEST(GuiApplicationDeathTest, TheBrowserGetsSharedContextsInAHostsOwnApplication)
+{
+    EXPECT_EXIT(withHostApplicationNotSharingContexts(), testing::ExitedWithCode(0), "");
 }
 
 TEST(GuiApplicationDeathTest, AnApplicationWithoutWidgetsIsRefused)

@@ -1,15 +1,14 @@
 #include "registry/RegistryError.h"
 #include "registry/RegistryHive.h"
 #include "registry/RegistryKey.h"
+#include "registry/RegistryTransaction.h"
 #include "registry/TolmekRegistry.h"
 
 #include "UiTestSupport.h"
+#include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <functional>
@@ -125,26 +124,45 @@ TEST_F(RegistryTest, TwoProcessesCountingTogetherLoseNoUpdate)
                 return RegistryValue::dword(current ? current->asDWord() + 1 : 1);
             });
     };
-    pid_t children[2];
-    for (pid_t& child : children) {
-        child = fork();
-        ASSERT_NE(child, -1);
-        if (child == 0) {
-            int status = 0;
-            try {
-                count();
-            } catch (...) {
-                status = 1;
-            }
-            _exit(status);
-        }
-    }
-    for (const pid_t child : children) {
-        int status = -1;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    EXPECT_TRUE(test::runForked(2, [&](int) { count(); }));
     EXPECT_EQ(root_.OpenSubKey("Software\\Counter")->GetValue("Licznik"), RegistryValue::dword(2 * kIncrements));
+}
+
+TEST_F(RegistryTest, NestedTransactionsCommitOrRollBackTheirOwnWork)
+{
+    const RegistryKey key = root_.CreateSubKey("Software\\Test");
+    const std::shared_ptr<RegistryHive> other = open();
+    {
+        RegistryTransaction outer(key, RegistryTransaction::Mode::Write);
+        key.SetValue("a", RegistryValue::dword(1));
+        {
+            RegistryTransaction inner(key, RegistryTransaction::Mode::Write);
+            key.SetValue("b", RegistryValue::dword(2));
+            // not committed: undone alone
+        }
+        {
+            RegistryTransaction inner(key, RegistryTransaction::Mode::Write);
+            key.SetValue("c", RegistryValue::dword(3));
+            inner.commit();
+        }
+        EXPECT_FALSE(other->root().OpenSubKey("Software\\Test")->GetValue("a")) << "seen before the commit";
+        outer.commit();
+    }
+    const RegistryKey reread = *other->root().OpenSubKey("Software\\Test");
+    EXPECT_EQ(reread.GetValue("a"), RegistryValue::dword(1));
+    EXPECT_FALSE(reread.GetValue("b"));
+    EXPECT_EQ(reread.GetValue("c"), RegistryValue::dword(3));
+
+    // A failure inside the outer transaction undoes everything in it.
+    try {
+        RegistryTransaction outer(key, RegistryTransaction::Mode::Write);
+        key.SetValue("d", RegistryValue::dword(4));
+        key.CreateSubKey("E").SetValue("f", RegistryValue::dword(5));
+        throw RegistryError("przerwane");
+    } catch (const RegistryError&) {
+    }
+    EXPECT_FALSE(reread.GetValue("d"));
+    EXPECT_FALSE(reread.OpenSubKey("E"));
 }
 
 TEST_F(RegistryTest, AFileThatIsNoDatabaseIsRefusedClearly)

@@ -5,7 +5,6 @@
 #include "classes/CertificateInfo.h"
 #include "forms/AnchoredPanel.h"
 #include "forms/PinPromptDialog.h"
-#include "forms/SignaturesListForm.h"
 #include "hub/SignerHub.h"
 #include "io/MemoryStream.h"
 #include "models/CertificateListModel.h"
@@ -37,6 +36,10 @@
 
 namespace sidrel::ui {
 namespace {
+
+using test::answerMessageBox;
+using test::click;
+using test::MessageBoxSeen;
 
 using QualifiedSignature::Forms::SignerForm;
 
@@ -94,33 +97,6 @@ std::uint32_t rankOf(const test::TestCertificate& issued)
 {
     return CertificateInfo::GetRanking(SignerHub::settingKey().CreateSubKey(SignerForm::kSubKeyName),
                                        certificateOf(issued));
-}
-
-void click(QAbstractButton* button)
-{
-    ASSERT_NE(button, nullptr);
-    QTest::mouseClick(button, Qt::LeftButton);
-}
-
-// Answers the next message box with `answer`, noting its title, text and icon.
-struct MessageBoxSeen {
-    QString title;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QStringList buttons;
-};
-void answerMessageBox(QMessageBox::StandardButton answer, MessageBoxSeen* seen = nullptr)
-{
-    test::whenShown<QMessageBox>([answer, seen](QMessageBox& box) {
-        if (seen) {
-            seen->title = box.windowTitle();
-            seen->text = box.text();
-            seen->icon = box.icon();
-            for (QAbstractButton* button : box.buttons())
-                seen->buttons << button->text();
-        }
-        click(box.button(answer));
-    });
 }
 
 // Signatures of `document` made with `certificate`.
@@ -603,26 +579,16 @@ TEST_F(SignerFormTest, TheExistingSignaturesButtonListsThem)
 {
     const test::TestCertificate jan = addToSoftStore("jan", "Jan Kowalski", "44051401458");
     const std::string signedOnce = signedBuffer(kInvoice, jan);
-    QStringList row;
-    int rows = -1;
+    std::vector<QStringList> rows;
     test::whenShown<SignerForm>([&](SignerForm& form) {
         ASSERT_TRUE(form.buttonSignatures().isEnabled());
         EXPECT_EQ(form.buttonSignatures().text(), "Istniejące podpisy (1)");
-        test::whenShown<SignaturesListForm>([&](SignaturesListForm& list) {
-            EXPECT_TRUE(list.isModal());
-            EXPECT_EQ(list.parentWidget(), &form);
-            const QAbstractItemModel& model = *list.grid().model();
-            rows = model.rowCount();
-            for (int column = 0; column < model.columnCount(); ++column)
-                row << model.index(0, column).data().toString();
-            click(&list.closeButton());
-        });
-        click(&form.buttonSignatures());
-        EXPECT_TRUE(form.isVisible()) << "closing the list closed the dialog";
+        rows = test::listedSignatures(form, form.buttonSignatures());
         click(&form.cancelButton());
     });
     EXPECT_EQ(PodpiszPlik(0, 1, input(signedOnce).c_str(), output().c_str(), 0), 0);
-    EXPECT_EQ(rows, 1);
+    ASSERT_EQ(rows.size(), 1u);
+    const QStringList& row = rows[0];
     ASSERT_EQ(row.size(), 5);
     EXPECT_EQ(row[0], "Jan Kowalski");
     EXPECT_EQ(row[1], "PESEL");
@@ -636,12 +602,7 @@ TEST_F(SignerFormTest, DisposingRemovesAnUnfinishedOutputOnce)
     addToSoftStore("jan", "Jan Kowalski", "44051401458");
     Parameters parameters;
     SignerForm form(std::nullopt, parameters, input().string(), output().string(), ContentType::Nieznany);
-    EXPECT_TRUE(std::filesystem::exists(output()));
-    form.Dispose();
-    EXPECT_FALSE(std::filesystem::exists(output()));
-    files_.write(output().filename().string(), "inny plik");
-    form.Dispose();
-    EXPECT_TRUE(std::filesystem::exists(output())) << "a second disposal deleted again";
+    test::expectDisposalRemovesOutputOnce(form, output());
 }
 
 }  // namespace

@@ -1,10 +1,19 @@
 #include "UiTestSupport.h"
 
 #include "native/HostMemory.h"
+#include "forms/DialogBase.h"
+#include "forms/SignaturesListForm.h"
 #include "startup/GuiApplication.h"
 
 #include <sidrel/sig_api.h>
 
+#include <QAbstractButton>
+#include <QAbstractItemModel>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+#include <fstream>
 #include <stdexcept>
 
 namespace sidrel::test {
@@ -24,6 +33,70 @@ public:
 };
 
 }  // namespace
+
+void click(QAbstractButton* button)
+{
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void answerMessageBox(QMessageBox::StandardButton answer, MessageBoxSeen* seen)
+{
+    answerMessageBoxes({{answer, seen}});
+}
+
+void answerMessageBoxes(std::vector<MessageBoxAnswer> answers)
+{
+    if (answers.empty())
+        return;
+    const MessageBoxAnswer first = answers.front();
+    answers.erase(answers.begin());
+    whenShown<QMessageBox>([first, rest = std::move(answers)](QMessageBox& box) {
+        if (first.seen) {
+            first.seen->title = box.windowTitle();
+            first.seen->text = box.text();
+            first.seen->icon = box.icon();
+            for (QAbstractButton* button : box.buttons())
+                first.seen->buttons << button->text();
+        }
+        // Waiting before this box closes, so it cannot take this box.
+        answerMessageBoxes(rest);
+        click(box.button(first.answer));
+    });
+}
+
+std::vector<QStringList> listedSignatures(QWidget& dialog, QAbstractButton& button)
+{
+    std::vector<QStringList> rows;
+    bool listed = false;
+    whenShown<ui::SignaturesListForm>([&](ui::SignaturesListForm& list) {
+        listed = true;
+        EXPECT_TRUE(list.isModal());
+        EXPECT_EQ(list.parentWidget(), &dialog);
+        const QAbstractItemModel& model = *list.grid().model();
+        for (int row = 0; row < model.rowCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < model.columnCount(); ++column)
+                cells << model.index(row, column).data().toString();
+            rows.push_back(cells);
+        }
+        click(&list.closeButton());
+    });
+    click(&button);
+    EXPECT_TRUE(listed) << "no list";
+    EXPECT_TRUE(dialog.isVisible()) << "closing the list closed the dialog";
+    return rows;
+}
+
+void expectDisposalRemovesOutputOnce(ui::DialogBase& dialog, const std::filesystem::path& output)
+{
+    EXPECT_TRUE(std::filesystem::exists(output)) << "the core makes the output";
+    dialog.Dispose();
+    EXPECT_FALSE(std::filesystem::exists(output));
+    std::ofstream(output) << "inny plik";
+    dialog.Dispose();
+    EXPECT_TRUE(std::filesystem::exists(output)) << "a second disposal deleted again";
+}
 
 std::string lastErrorText()
 {

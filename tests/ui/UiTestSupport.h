@@ -6,15 +6,31 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLocale>
+#include <QMessageBox>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <vector>
+
+// Failure messages show Qt's texts as text.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace sidrel::ui {
+class DialogBase;
+}  // namespace sidrel::ui
 
 namespace sidrel::test {
 
@@ -62,6 +78,46 @@ void whenShown(std::function<void(T&)> script, std::chrono::milliseconds timeout
     });
     timer->start(5);
 }
+
+// Makes `locale` the culture the dialogs show while it lives.
+class ScopedDefaultLocale {
+public:
+    explicit ScopedDefaultLocale(const QLocale& locale) { QLocale::setDefault(locale); }
+    ~ScopedDefaultLocale() { QLocale::setDefault(previous_); }
+    ScopedDefaultLocale(const ScopedDefaultLocale&) = delete;
+    ScopedDefaultLocale& operator=(const ScopedDefaultLocale&) = delete;
+
+private:
+    QLocale previous_;
+};
+
+// Clicks `button` with the mouse.
+void click(QAbstractButton* button);
+
+// A message box as the test saw it.
+struct MessageBoxSeen {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttons;
+};
+// Answers the next message box with `answer`, noting in `seen` what it showed.
+void answerMessageBox(QMessageBox::StandardButton answer, MessageBoxSeen* seen = nullptr);
+// Answers the next message boxes one after the other.
+struct MessageBoxAnswer {
+    QMessageBox::StandardButton answer;
+    MessageBoxSeen* seen = nullptr;
+};
+void answerMessageBoxes(std::vector<MessageBoxAnswer> answers);
+
+// Clicks a signing dialog's "Istniejące podpisy" button and reads the list
+// that opens, modal over `dialog`, then closes it: the cell texts, row by
+// row.
+std::vector<QStringList> listedSignatures(QWidget& dialog, QAbstractButton& button);
+
+// Disposing of `dialog` removes its unfinished `output` file, and a second
+// disposal leaves a new file of that name alone.
+void expectDisposalRemovesOutputOnce(ui::DialogBase& dialog, const std::filesystem::path& output);
 
 // The last-error text through the exports ("" when the slot is empty).
 std::string lastErrorText();

@@ -353,17 +353,18 @@ int main(int argc, char** argv)
         CHECK(block == NULL && size == 0);
     }
 
-    /* The settings key was made in the user's registry. */
+    /* Nothing so far needed a dialog, so the user's registry is untouched;
+     * the signing through the dialog opens the settings key in it. The
+     * user's locale is Polish; this host never switched its own C locale,
+     * and the dialog must not switch it behind its back. */
     {
         char registry[512];
         snprintf(registry, sizeof registry, "%s/Tolmek/registry.sqlite", home);
+        CHECK(access(registry, F_OK) != 0);
+        setenv("LC_ALL", "pl_PL.UTF-8", 1);
+        signThroughTheDialog(home, argv[3]);
         CHECK(access(registry, R_OK) == 0);
     }
-
-    /* The user's locale is Polish; this host never switched its own C
-     * locale, and the dialog must not switch it behind its back. */
-    setenv("LC_ALL", "pl_PL.UTF-8", 1);
-    signThroughTheDialog(home, argv[3]);
     {
         char printed[16];
         snprintf(printed, sizeof printed, "%.1f", 1.5);

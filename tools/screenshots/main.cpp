@@ -1,4 +1,7 @@
 // Saves a PNG of each dialog of the UI library with sample data.
+#include "authorizingdata/AuthorizingDataSignerCore.h"
+#include "authorizingdata/SignerForm.h"
+#include "controls/DecimalBox.h"
 #include "crypto/Certificate.h"
 #include "crypto/CertificateStore.h"
 #include "forms/CertificateDetailsDialog.h"
@@ -7,19 +10,32 @@
 #include "forms/SignaturesListForm.h"
 #include "io/MemoryStream.h"
 #include "qualified/SignerForm.h"
+#include "browser/WebView2Extended.h"
+#include "registry/RegistryHive.h"
 #include "schemes/Parameters.h"
 #include "startup/GuiApplication.h"
+#include "support/AuthorizingDataSamples.h"
+#include "support/BrowserTrust.h"
+#include "support/EventLoopWait.h"
+#include "support/LocalServerPki.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 #include "support/TestPki.h"
+#include "support/TrustedProfileServiceStub.h"
+#include "trustedprofile/SignerForm.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QDir>
+#include <QLineEdit>
 #include <QWidget>
+
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -103,6 +119,44 @@ std::string invoiceSignedOnce()
     return out.buffer();
 }
 
+struct SampleRecord {
+    const char* identyfikator;
+    const char* pierwszeImie;
+    const char* nazwisko;
+    sidrel::DateTime dataUrodzenia;
+    const char* kwota;
+    std::uint32_t rank;
+    int daysAgo;  // last used
+};
+
+std::shared_ptr<sidrel::AuthorizingData::DataRecord> recordOf(const SampleRecord& sample)
+{
+    auto record = std::make_shared<sidrel::AuthorizingData::DataRecord>();
+    record->setIdentyfikator(sample.identyfikator);
+    record->setPierwszeImie(sample.pierwszeImie);
+    record->setNazwisko(sample.nazwisko);
+    record->setDataUrodzenia(sample.dataUrodzenia);
+    record->setKwota(sidrel::Decimal::parse(sample.kwota));
+    const sidrel::DateTime used = sidrel::DateTime::now() - std::chrono::days(sample.daysAgo);
+    record->setDataZapisu(used - std::chrono::days(400));
+    record->setDataUzycia(used);
+    record->setRank(sample.rank);
+    return record;
+}
+
+// A PIT-37 declaration that Jan Kowalski authorised already.
+std::string declarationSignedOnce()
+{
+    sidrel::Parameters parameters;
+    sidrel::MemoryStream in(sidrel::test::taxDeclaration()), out;
+    sidrel::AuthorizingData::SignerCore core(parameters, &in, &out, "pit37.xml");
+    const auto jan = recordOf({"44051401458", "Jan", "Kowalski", sidrel::DateTime(1944, 5, 14), "52000", 0, 0});
+    jan->Validate();
+    core.Sign(*jan);
+    core.Dispose();
+    return out.buffer();
+}
+
 bool save(QWidget& dialog, const QDir& folder, const char* name)
 {
     dialog.show();
@@ -111,6 +165,67 @@ bool save(QWidget& dialog, const QDir& folder, const char* name)
     const bool saved = dialog.grab().save(path, "PNG");
     std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(path));
     dialog.hide();
+    return saved;
+}
+
+// True once the browser shows more than an empty white page.
+bool pagePainted(QWidget& browser)
+{
+    const QImage image = browser.grab().toImage();
+    for (int y = 0; y < image.height(); y += 4)
+        for (int x = 0; x < image.width(); x += 4)
+            if (image.pixelColor(x, y) != QColor(Qt::white))
+                return true;
+    return false;
+}
+
+// The Trusted Profile dialog on the portal's select-file page, served by
+// the tests' mock of the service on 127.0.0.1 and trusted by the browser
+// through an NSS database in a home folder of its own.
+bool saveTrustedProfile(const QDir& folder)
+{
+    const sidrel::test::TempDir root;
+    const sidrel::test::LocalServerPki& pki = sidrel::test::LocalServerPki::shared();
+    sidrel::test::trustInBrowser(root.path() / "home", pki.ca.certificate());
+    const sidrel::test::ScopedEnvironment home("HOME", (root.path() / "home").string());
+    const sidrel::test::ScopedEnvironment data("XDG_DATA_HOME", (root.path() / "data").string());
+    const sidrel::test::ScopedEnvironment trust("SIDREL_CA_FILE",
+                                                root.write("ca.pem", pki.ca.certificate().certificatePem()).string());
+    const sidrel::test::ScopedEnvironment flags(
+        "QTWEBENGINE_CHROMIUM_FLAGS", "--disable-background-networking --disable-component-update --no-first-run");
+    const sidrel::test::ScopedEnvironment sandbox("QTWEBENGINE_DISABLE_SANDBOX",
+                                                  geteuid() == 0 ? std::optional<std::string>("1") : std::nullopt);
+
+    using Stub = sidrel::test::TrustedProfileServiceStub;
+    Stub portal(pki.server);
+    portal.addPortal();
+    portal.reply(Stub::kSelectFilePagePath,
+                 Stub::portalPage("Podpisz dokument elektronicznie", {},
+                                  "<p>Dokument do podpisania: <b>faktura.xml</b></p>"
+                                  "<button style=\"font-size:16px;padding:8px 24px\">Podpisz podpisem zaufanym"
+                                  "</button>"));
+    const sidrel::test::ScopedEnvironment service("SIDREL_TP_SERVICE_HOST", portal.origin());
+    const sidrel::test::ScopedEnvironment account("SIDREL_TP_ACCOUNT_HOST", portal.origin());
+
+    using sidrel::ui::TrustedProfile::BrowserStage;
+    using sidrel::ui::TrustedProfile::WebPageStage;
+    sidrel::Parameters parameters;
+    sidrel::MemoryStream in(std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Faktura/>\n")), out;
+    sidrel::ui::TrustedProfile::Forms::SignerForm dialog(std::nullopt, parameters, in, out, "faktura.xml",
+                                                         sidrel::ContentType::Nieznany);
+    dialog.setWindowState(Qt::WindowNoState);
+    dialog.resize(900, 560);
+    dialog.show();
+    const bool loaded = sidrel::test::waitFor([&] {
+        return dialog.CurrentWebPage() == WebPageStage::SelectFilePage &&
+               dialog.CurrentBrowserStage() == BrowserStage::NavigationSuccess;
+    });
+    const bool painted = loaded && sidrel::test::waitFor([&] { return pagePainted(dialog.browser()); });
+    const QString path = folder.filePath(QStringLiteral("trusted_profile.png"));
+    const bool saved = painted && dialog.grab().save(path, "PNG");
+    std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(path));
+    dialog.reject();
+    dialog.Dispose();
     return saved;
 }
 
@@ -146,6 +261,31 @@ int main(int argc, char** argv)
         qualified.Dispose();
     }
 
+    {
+        // The authorizing-data dialog with a history of earlier signings,
+        // kept in a registry of its own.
+        const sidrel::test::TempDir registry;
+        const auto hive = sidrel::ui::RegistryHive::open(registry / "registry.sqlite", "HKEY_CURRENT_USER");
+        const sidrel::ui::RegistryKey component = hive->root().CreateSubKey("Software\\Kelo\\Tolmek\\Components\\14");
+        sidrel::ui::AuthorizingData::DataRecordSource history(component.CreateSubKey("AuthorizingData\\History"));
+        for (const SampleRecord& sample : {
+                 SampleRecord{"44051401458", "Jan", "Kowalski", sidrel::DateTime(1944, 5, 14), "52000", 4, 30},
+                 SampleRecord{"5260250274", "Anna", "Nowak", sidrel::DateTime(1980, 5, 6), "1250.50", 2, 2},
+                 SampleRecord{"02270803624", "Zofia", "Wiśniewska", sidrel::DateTime(2002, 7, 8), "3400", 0, 10},
+                 SampleRecord{"7680002466", "Łukasz", "Gęślą-Żółć", sidrel::DateTime(1975, 11, 23), "128900.75", 0, 90},
+             })
+            history.Add(recordOf(sample));
+        sidrel::Parameters parameters;
+        sidrel::MemoryStream in(declarationSignedOnce()), out;
+        sidrel::ui::AuthorizingData::Forms::SignerForm form(component, parameters, in, out, "pit37.xml");
+        form.editIdentyfikator().setText(QStringLiteral("02270803624"));
+        form.editPierwszeImie().setText(QStringLiteral("Zofia"));
+        form.editNazwisko().setText(QStringLiteral("Wiśniewska"));
+        form.editKwota().setValue(sidrel::Decimal::parse("3400"));
+        ok &= save(form, folder, "authorizing_data");
+        form.Dispose();
+    }
+
     sidrel::ui::CertificateDetailsDialog details(store.front());
     ok &= save(details, folder, "certificate_details");
 
@@ -154,6 +294,8 @@ int main(int argc, char** argv)
 
     sidrel::ui::PinPromptDialog pin({sidrel::PinRequest::Kind::Pin, "SoftHSM Jan Kowalski", true});
     ok &= save(pin, folder, "pin_prompt");
+
+    ok &= saveTrustedProfile(folder);
 
     return ok ? 0 : 1;
 }

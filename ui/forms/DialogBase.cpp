@@ -35,6 +35,14 @@ void DialogBase::Dispose()
     disposeParts();
 }
 
+void DialogBase::disposeSilently() noexcept
+{
+    try {
+        Dispose();
+    } catch (...) {
+    }
+}
+
 void DialogBase::keepOwnerWindow(std::unique_ptr<QWindow> owner)
 {
     ownerWindow_ = std::move(owner);

@@ -92,6 +92,9 @@ protected:
     // then calls its base's step.
     virtual void disposeParts() {}
     bool isDisposed() const noexcept { return disposed_; }
+    // Dispose() for a destructor: whoever wanted to hear of a failure
+    // called Dispose() first.
+    void disposeSilently() noexcept;
 
     // Keeps the first failure and ends the modal loop with Rejected.
     void fail(std::exception_ptr failure) noexcept;

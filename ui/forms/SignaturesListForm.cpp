@@ -5,6 +5,7 @@
 #include "forms/GridLook.h"
 #include "forms/WeightedColumns.h"
 #include "models/SignaturesListModel.h"
+#include "reading/SignaturesInfo.h"
 
 #include <QHeaderView>
 #include <QPushButton>
@@ -76,5 +77,19 @@ SignaturesListForm::SignaturesListForm(std::vector<SignatureRow> signatures, QWi
 }
 
 SignaturesListForm::~SignaturesListForm() = default;
+
+void SignaturesListForm::showOver(const SignaturesInfo& signatures, QWidget& owner)
+{
+    SignaturesListForm list(signatures, &owner);
+    list.run();
+    list.Dispose();
+}
+
+void SignaturesListForm::showCount(QPushButton& button, const SignaturesInfo& signatures)
+{
+    const std::size_t count = signatures.Count();
+    button.setText(QStringLiteral("%1 (%2)").arg(button.text()).arg(count));
+    button.setEnabled(count > 0);
+}
 
 }  // namespace sidrel::ui

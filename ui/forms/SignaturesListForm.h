@@ -32,6 +32,13 @@ public:
     explicit SignaturesListForm(std::vector<SignatureRow> signatures, QWidget* parent = nullptr);
     ~SignaturesListForm() override;
 
+    // Shows the list modally over `owner` and disposes of it when it closes.
+    static void showOver(const SignaturesInfo& signatures, QWidget& owner);
+    // The caption and state of a signing dialog's button that opens the
+    // list: its design caption with the number of signatures ("Istniejące
+    // podpisy (2)"), enabled only when there are some.
+    static void showCount(QPushButton& button, const SignaturesInfo& signatures);
+
     QTableView& grid() const noexcept { return *grid_; }
     QPushButton& closeButton() const noexcept { return *closeButton_; }
 

@@ -44,7 +44,7 @@ int widestCell(const QTableView& grid, int column)
 }  // namespace
 
 WeightedColumns::WeightedColumns(QTableView& grid, std::vector<Rule> rules)
-    : QObject(&grid), grid_(grid), rules_(std::move(rules))
+    : QObject(&grid), grid_(grid), viewport_(grid.viewport()), rules_(std::move(rules))
 {
     QHeaderView* header = grid.horizontalHeader();
     header->setStretchLastSection(false);
@@ -66,7 +66,7 @@ WeightedColumns::WeightedColumns(QTableView& grid, std::vector<Rule> rules)
 
 bool WeightedColumns::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == grid_.viewport() && event->type() == QEvent::Resize)
+    if (watched == viewport_ && event->type() == QEvent::Resize)
         apply();
     return QObject::eventFilter(watched, event);
 }

@@ -56,6 +56,9 @@ private:
     int leastWidth(int column) const;
 
     QTableView& grid_;
+    // The grid's viewport, compared by address only: it still gets events
+    // while the grid is being destroyed, and the grid must not be called then.
+    const QObject* viewport_;
     std::vector<Rule> rules_;
 };
 

@@ -1,14 +1,16 @@
 #include "hub/SignerHub.h"
 
+#include "authorizingdata/SignerForm.h"
 #include "base/EnumTable.h"
 #include "base/Error.h"
 #include "forms/DialogBase.h"
 #include "forms/PinPromptDialog.h"
 #include "qualified/SignerForm.h"
 #include "registry/TolmekRegistry.h"
+#include "trustedprofile/SignerForm.h"
 
 #include <array>
-#include <variant>
+#include <optional>
 
 namespace sidrel::ui {
 namespace {
@@ -19,6 +21,8 @@ std::array<SigningDialogFactory, 4>& factories()
     static std::array<SigningDialogFactory, 4> table = [] {
         std::array<SigningDialogFactory, 4> ways;
         ways[static_cast<std::size_t>(SignType::PodpisKwalifikowany)] = QualifiedSignature::Forms::SignerForm::factory();
+        ways[static_cast<std::size_t>(SignType::ProfilZaufany)] = TrustedProfile::Forms::SignerForm::factory();
+        ways[static_cast<std::size_t>(SignType::DaneAutoryzujace)] = AuthorizingData::Forms::SignerForm::factory();
         return ways;
     }();
     return table;
@@ -40,7 +44,6 @@ bool hasSlot(SignType signType)
 template <class Construct>
 bool route(const NativeHandle& owner, SignType signType, Parameters& parameters, Construct construct)
 {
-    const RegistryKey& key = SignerHub::settingKey();
     parameters.ClearSessionOutput();
     if (!hasSlot(signType))
         return false;
@@ -49,7 +52,8 @@ bool route(const NativeHandle& owner, SignType signType, Parameters& parameters,
         throw NotSupportedError("Podpis typu \"" + std::string(enumDescription(signType)) +
                                 "\" nie jest obsługiwany.");
     try {
-        const std::unique_ptr<DialogBase> dialog = construct(factory, std::optional<RegistryKey>(key));
+        const std::unique_ptr<DialogBase> dialog =
+            construct(factory, std::optional<RegistryKey>(SignerHub::settingKey()));
         int result = QDialog::Rejected;
         try {
             owner.applyTo(*dialog);
@@ -77,17 +81,11 @@ bool route(const NativeHandle& owner, SignType signType, Parameters& parameters,
 
 const RegistryKey& SignerHub::settingKey()
 {
-    static const std::variant<RegistryKey, std::exception_ptr> opened =
-        []() -> std::variant<RegistryKey, std::exception_ptr> {
-        try {
-            return TolmekRegistry::CurrentUserKey(TolmekRegistry::kSidrelComponentCodeId);
-        } catch (...) {
-            return std::current_exception();
-        }
-    }();
-    if (const auto* failure = std::get_if<std::exception_ptr>(&opened))
-        std::rethrow_exception(*failure);
-    return std::get<RegistryKey>(opened);
+    // A registry that cannot be opened now may be mended by the next call.
+    static std::optional<RegistryKey> opened;
+    if (!opened)
+        opened = TolmekRegistry::CurrentUserKey(TolmekRegistry::kSidrelComponentCodeId);
+    return *opened;
 }
 
 bool SignerHub::Sign(const NativeHandle& owner, SignType signType, Parameters& parameters,

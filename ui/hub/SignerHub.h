@@ -29,9 +29,9 @@ public:
                      Stream& streamSigned, const std::string& attachmentFileName,
                      ContentType contentType = ContentType::Nieznany);
 
-    // The component's per-user settings key, opened (and created) at the
-    // first call and kept for the process. A failure to open it is kept as
-    // well: this and every later call raise it again.
+    // The component's per-user settings key, opened (and created) by the
+    // first signing call that builds a dialog and kept for the process. A
+    // failure to open it is not kept: the next call tries again.
     static const RegistryKey& settingKey();
 
     // The dialog of each way of signing (1 qualified, 2 Trusted Profile,

@@ -21,7 +21,7 @@ class DialogBase;
 // core in its constructor, writes the signed document through it, and
 // ends with Accepted only after a completed signing. It builds the core
 // before its widgets (in the arguments of a delegated constructor, owned
-// as an OwnedSignerCore): the application, and with it a display, is made
+// as a signingcore::Owned): the application, and with it a display, is made
 // for the first widget, so a refused input is reported as itself even
 // where no window can be shown.
 struct SigningDialogFactory {
@@ -39,6 +39,26 @@ struct SigningDialogFactory {
     StreamForm stream;
 
     explicit operator bool() const noexcept { return file && stream; }
+
+    // The factory of `Dialog`, whose constructors take the arguments of the
+    // two forms.
+    template <class Dialog>
+    static SigningDialogFactory of()
+    {
+        SigningDialogFactory factory;
+        factory.file = [](const std::optional<RegistryKey>& settingKey, Parameters& parameters,
+                          const std::string& fileNameToSign, const std::string& fileNameSigned,
+                          ContentType contentType) -> std::unique_ptr<DialogBase> {
+            return std::make_unique<Dialog>(settingKey, parameters, fileNameToSign, fileNameSigned, contentType);
+        };
+        factory.stream = [](const std::optional<RegistryKey>& settingKey, Parameters& parameters,
+                            Stream& streamToSign, Stream& streamSigned, const std::string& attachmentFileName,
+                            ContentType contentType) -> std::unique_ptr<DialogBase> {
+            return std::make_unique<Dialog>(settingKey, parameters, streamToSign, streamSigned, attachmentFileName,
+                                            contentType);
+        };
+        return factory;
+    }
 };
 
 }  // namespace sidrel::ui

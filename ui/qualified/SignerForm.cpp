@@ -3,9 +3,10 @@
 #include "base/ExceptionExtensions.h"
 #include "forms/AnchoredPanel.h"
 #include "forms/FormExtension.h"
+#include "forms/MessageBoxes.h"
 #include "forms/SignaturesListForm.h"
+#include "forms/SigningCoreParts.h"
 
-#include <QMessageBox>
 #include <QPushButton>
 #include <QShowEvent>
 
@@ -17,26 +18,14 @@ namespace {
 constexpr int kDesignWidth = 784;
 constexpr int kDesignHeight = 425;
 
-std::optional<RegistryKey> qualifiedSignatureKey(const std::optional<RegistryKey>& settingKey)
-{
-    if (!settingKey)
-        return std::nullopt;
-    return settingKey->CreateSubKey(SignerForm::kSubKeyName);
-}
-
-std::optional<std::string_view> view(const std::string& text)
-{
-    return std::string_view(text);
-}
-
 }  // namespace
 
 // The public forms make the core in the arguments of this one, before the
 // selection dialog's widgets exist: a refused input is reported as itself
 // even where no window could be shown.
 SignerForm::SignerForm(const std::optional<RegistryKey>& settingKey, sidrel::Parameters& parameters,
-                       CertificateStoreLister storeLister, OwnedSignerCore<SignerCore> core)
-    : SelectCertificateForm(qualifiedSignatureKey(settingKey), std::move(storeLister)),
+                       CertificateStoreLister storeLister, signingcore::Owned<SignerCore> core)
+    : SelectCertificateForm(createSubKey(settingKey, SignerForm::kSubKeyName), std::move(storeLister)),
       parameters_(parameters),
       signerCore_(std::move(core))
 {
@@ -47,7 +36,7 @@ SignerForm::SignerForm(const std::optional<RegistryKey>& settingKey, sidrel::Par
                        const std::string& fileNameToSign, const std::string& fileNameSigned, ContentType contentType,
                        CertificateStoreLister storeLister)
     : SignerForm(settingKey, parameters, std::move(storeLister),
-                 makeSignerCore<SignerCore>(parameters, view(fileNameToSign), view(fileNameSigned), contentType))
+                 signingcore::make<SignerCore>(parameters, fileNameToSign, fileNameSigned, contentType))
 {
 }
 
@@ -55,18 +44,14 @@ SignerForm::SignerForm(const std::optional<RegistryKey>& settingKey, sidrel::Par
                        Stream& streamToSign, Stream& streamSigned, const std::string& attachmentFileName,
                        ContentType contentType, CertificateStoreLister storeLister)
     : SignerForm(settingKey, parameters, std::move(storeLister),
-                 makeSignerCore<SignerCore>(parameters, &streamToSign, &streamSigned, view(attachmentFileName),
-                                            contentType))
+                 signingcore::make<SignerCore>(parameters, streamToSign, streamSigned, attachmentFileName,
+                                               contentType))
 {
 }
 
 SignerForm::~SignerForm()
 {
-    try {
-        Dispose();
-    } catch (...) {
-        // Whoever wanted to hear of it called Dispose() first.
-    }
+    disposeSilently();
 }
 
 void SignerForm::layOut()
@@ -80,9 +65,7 @@ void SignerForm::layOut()
 
     buttonSignatures_ = std::make_unique<QPushButton>(QStringLiteral("Istniejące podpisy"));
     buttonPanel().place(*buttonSignatures_, QRect(10, 13, 125, 25), AnchoredPanel::Anchor::Left);
-    const std::size_t count = signerCore_->Signatures().Count();
-    buttonSignatures_->setText(QStringLiteral("%1 (%2)").arg(buttonSignatures_->text()).arg(count));
-    buttonSignatures_->setEnabled(count > 0);
+    SignaturesListForm::showCount(*buttonSignatures_, signerCore_->Signatures());
     connect(buttonSignatures_.get(), &QPushButton::clicked, this, guardedSlot([this] { showSignatures(); }));
 }
 
@@ -123,7 +106,9 @@ void SignerForm::signSelected(bool& cancel)
         cancel = true;
         return;
     }
-    if (signerCore_->Signatures().Contains(certificate) && !confirmSigningAgain()) {
+    if (signerCore_->Signatures().Contains(certificate) &&
+        !askQuestion(*this, QStringLiteral("Istnieje już podpis wykonany tym certyfikatem!\nCzy na pewno "
+                                           "podpisać ponownie?"))) {
         cancel = true;
         return;
     }
@@ -133,35 +118,16 @@ void SignerForm::signSelected(bool& cancel)
         signSuccess_ = signerCore_->Sign(certificate);
     } catch (...) {
         // The dialog stays open for another attempt.
-        showSigningFailure(messageOf(std::current_exception()));
+        showWarning(*this, QString::fromStdString(messageOf(std::current_exception())));
     }
     if (signSuccess_)
         sessionOutput().SignedUsingCertificate = thumbprint;
     cancel = !signSuccess_;
 }
 
-bool SignerForm::confirmSigningAgain()
-{
-    QMessageBox question(QMessageBox::Question, QStringLiteral("Pytanie"),
-                         QStringLiteral("Istnieje już podpis wykonany tym certyfikatem!\nCzy na pewno podpisać ponownie?"),
-                         QMessageBox::Yes | QMessageBox::No, this);
-    question.button(QMessageBox::Yes)->setText(QStringLiteral("Tak"));
-    question.button(QMessageBox::No)->setText(QStringLiteral("Nie"));
-    return question.exec() == QMessageBox::Yes;
-}
-
-void SignerForm::showSigningFailure(const std::string& message)
-{
-    QMessageBox warning(QMessageBox::Warning, QStringLiteral("Uwaga!"), QString::fromStdString(message),
-                        QMessageBox::Ok, this);
-    warning.exec();
-}
-
 void SignerForm::showSignatures()
 {
-    SignaturesListForm list(signerCore_->Signatures(), this);
-    list.run();
-    list.Dispose();
+    SignaturesListForm::showOver(signerCore_->Signatures(), *this);
 }
 
 void SignerForm::disposeParts()
@@ -173,19 +139,7 @@ void SignerForm::disposeParts()
 
 SigningDialogFactory SignerForm::factory()
 {
-    SigningDialogFactory factory;
-    factory.file = [](const std::optional<RegistryKey>& settingKey, sidrel::Parameters& parameters,
-                      const std::string& fileNameToSign, const std::string& fileNameSigned,
-                      ContentType contentType) -> std::unique_ptr<DialogBase> {
-        return std::make_unique<SignerForm>(settingKey, parameters, fileNameToSign, fileNameSigned, contentType);
-    };
-    factory.stream = [](const std::optional<RegistryKey>& settingKey, sidrel::Parameters& parameters,
-                        Stream& streamToSign, Stream& streamSigned, const std::string& attachmentFileName,
-                        ContentType contentType) -> std::unique_ptr<DialogBase> {
-        return std::make_unique<SignerForm>(settingKey, parameters, streamToSign, streamSigned, attachmentFileName,
-                                            contentType);
-    };
-    return factory;
+    return SigningDialogFactory::of<SignerForm>();
 }
 
 }  // namespace sidrel::ui::QualifiedSignature::Forms

@@ -3,7 +3,7 @@
 // moc of Qt 6.4 cannot parse <compare>, which these bring in; it needs
 // none of them.
 #ifndef Q_MOC_RUN
-#include "forms/OwnedSignerCore.h"
+#include "forms/SigningCoreParts.h"
 #include "hub/SigningDialogFactory.h"
 #include "io/Stream.h"
 #include "qualified/QualifiedSignerCore.h"
@@ -68,18 +68,16 @@ protected:
 
 private:
     SignerForm(const std::optional<RegistryKey>& settingKey, sidrel::Parameters& parameters,
-               CertificateStoreLister storeLister, OwnedSignerCore<SignerCore> core);
+               CertificateStoreLister storeLister, signingcore::Owned<SignerCore> core);
 
     void layOut();
     void signSelected(bool& cancel);
-    bool confirmSigningAgain();
-    void showSigningFailure(const std::string& message);
     void showSignatures();
     SessionParametersOutputQualifiedSignature& sessionOutput() const;
     std::optional<std::string> autoSelectThumbprint() const;
 
     sidrel::Parameters& parameters_;
-    OwnedSignerCore<SignerCore> signerCore_;
+    signingcore::Owned<SignerCore> signerCore_;
     std::unique_ptr<QPushButton> buttonSignatures_;
     bool signSuccess_ = false;
     bool shown_ = false;

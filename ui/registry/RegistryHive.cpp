@@ -34,7 +34,8 @@ std::filesystem::path configHome()
         return xdg;
     const char* home = std::getenv("HOME");
     if (!home || !*home)
-        throw RegistryError("Ani XDG_CONFIG_HOME, ani HOME nie wskazuje folderu rejestru użytkownika.");
+        throw RegistryError("Nie można ustalić folderu rejestru ustawień użytkownika: "
+                            "zmienne XDG_CONFIG_HOME i HOME nie są ustawione.");
     return std::filesystem::path(home) / ".config";
 }
 
@@ -69,7 +70,14 @@ std::filesystem::path RegistryHive::currentUserFile()
 
 std::shared_ptr<RegistryHive> RegistryHive::currentUser()
 {
-    return open(currentUserFile(), "HKEY_CURRENT_USER");
+    const std::filesystem::path file = currentUserFile();
+    try {
+        return open(file, "HKEY_CURRENT_USER");
+    } catch (const RegistryError& failure) {
+        throw RegistryError("Nie można otworzyć rejestru ustawień użytkownika " + file.string() + ".\n" +
+                                failure.message(),
+                            std::current_exception());
+    }
 }
 
 RegistryKey RegistryHive::root(bool writable)

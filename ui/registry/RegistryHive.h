@@ -29,6 +29,7 @@ public:
     // The current user's hive: $XDG_CONFIG_HOME/Tolmek/registry.sqlite,
     // ~/.config when XDG_CONFIG_HOME is unset, empty or relative.
     static std::filesystem::path currentUserFile();
+    // Opens it; a failure tells the user which file could not be opened and why.
     static std::shared_ptr<RegistryHive> currentUser();
 
     RegistryKey root(bool writable = true);

@@ -285,4 +285,11 @@ RegistryValue RegistryKey::UpdateValue(
     return value;
 }
 
+std::optional<RegistryKey> createSubKey(const std::optional<RegistryKey>& key, std::string_view path)
+{
+    if (!key)
+        return std::nullopt;
+    return key->CreateSubKey(path);
+}
+
 }  // namespace sidrel::ui

@@ -29,6 +29,7 @@ public:
     // The full name, starting with the hive's root name.
     const std::string& Name() const noexcept { return name_; }
     bool writable() const noexcept { return writable_; }
+    const std::shared_ptr<RegistryHive>& hive() const noexcept { return hive_; }
 
     // The key at `path`, or nothing when some key on the way is missing.
     std::optional<RegistryKey> OpenSubKey(std::string_view path, bool writable = false) const;
@@ -67,5 +68,9 @@ private:
     std::string name_;
     bool writable_;
 };
+
+// A dialog's own subkey `path` of the settings key, made when missing; none
+// without a settings key.
+std::optional<RegistryKey> createSubKey(const std::optional<RegistryKey>& key, std::string_view path);
 
 }  // namespace sidrel::ui

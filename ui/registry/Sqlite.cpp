@@ -123,20 +123,28 @@ bool Statement::isNull(int column) const
     return sqlite3_column_type(statement_.get(), column) == SQLITE_NULL;
 }
 
-Transaction::Transaction(sqlite3* connection, Mode mode) : connection_(connection)
+Transaction::Transaction(sqlite3* connection, Mode mode)
+    : connection_(connection), nested_(sqlite3_get_autocommit(connection) == 0)
 {
-    execute(connection, mode == Mode::Write ? "BEGIN IMMEDIATE" : "BEGIN");
+    if (nested_)
+        execute(connection, "SAVEPOINT nested");
+    else
+        execute(connection, mode == Mode::Write ? "BEGIN IMMEDIATE" : "BEGIN");
 }
 
 Transaction::~Transaction()
 {
-    if (open_)
+    if (!open_)
+        return;
+    if (nested_)
+        sqlite3_exec(connection_, "ROLLBACK TO nested; RELEASE nested", nullptr, nullptr, nullptr);
+    else
         sqlite3_exec(connection_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 void Transaction::commit()
 {
-    execute(connection_, "COMMIT");
+    execute(connection_, nested_ ? "RELEASE nested" : "COMMIT");
     open_ = false;
 }
 

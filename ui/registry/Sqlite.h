@@ -61,6 +61,12 @@ private:
 // BEGIN IMMEDIATE (a write transaction that takes the write lock at once,
 // so that a read-modify-write of two processes cannot interleave) or a
 // deferred BEGIN for consistent reads. Rolled back unless committed.
+//
+// Opened while another transaction of the connection is open, it is a
+// savepoint inside that one: committing it keeps its work for the outer
+// transaction to commit, and a rollback undoes its own work only. A write
+// nested in a read transaction may fail as busy, so the outermost
+// transaction of a group of writes is a write transaction.
 class Transaction {
 public:
     enum class Mode { Read, Write };
@@ -73,6 +79,7 @@ public:
 
 private:
     sqlite3* connection_;
+    bool nested_;
     bool open_ = true;
 };
 

@@ -95,8 +95,13 @@ QApplication& ownApplication()
         const std::string name = hostExecutablePath().filename().string();
         return name.empty() ? std::string("sidrel") : name;
     }();
-    static int argc = 1;
-    static char* argv[] = {programName.data(), nullptr};
+    // After --webEngineArgs, switches of the embedded browser: its own log
+    // stays off the host's standard error too (unless
+    // QTWEBENGINE_CHROMIUM_FLAGS, which takes their place, says otherwise).
+    static char webEngineArgs[] = "--webEngineArgs";
+    static char fatalLogOnly[] = "--log-level=3";
+    static int argc = 3;
+    static char* argv[] = {programName.data(), webEngineArgs, fatalLogOnly, nullptr};
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     static QApplication& application = makeApplication(argc, argv);
     return application;

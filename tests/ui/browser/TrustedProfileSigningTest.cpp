@@ -1,0 +1,620 @@
+// Trusted Profile signing from end to end through the signing exports: the
+// dialog, its browser and the service client against a mock of the service
+// and its portal on 127.0.0.1.
+#include "trustedprofile/SignerForm.h"
+
+#include "browser/BrowserProfile.h"
+#include "browser/WebView2Extended.h"
+#include "forms/CertificateDetailsDialog.h"
+#include "forms/ClickableLabel.h"
+#include "forms/ElidedLabel.h"
+#include "hub/SignerHub.h"
+#include "io/MemoryStream.h"
+
+#include "BrowserTestSupport.h"
+#include "UiTestSupport.h"
+#include "support/LocalServerPki.h"
+#include "support/HttpsTestServer.h"
+#include "support/PdfSamples.h"
+#include "support/TempDir.h"
+#include "support/TrustedProfileServiceStub.h"
+
+#include <sidrel/sig_ui.h>
+
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+
+#include <atomic>
+#include <filesystem>
+
+namespace sidrel::ui::TrustedProfile {
+namespace {
+
+using Controls::WebView2Extended;
+using Forms::SignerForm;
+using Stub = test::TrustedProfileServiceStub;
+using test::ScriptedReply;
+
+// A real document made by another program: the Vulkan video registry of
+// Debian's libvulkan-dev (which qt6-base-dev brings).
+constexpr const char* kDebianXml = "/usr/share/vulkan/registry/video.xml";
+
+// What the dialog showed after one of its browser's navigation events.
+struct Shown {
+    BrowserStage stage;
+    WebPageStage page;
+    QString text;
+    QColor colour;
+    QString stateIcon;
+    QString padlock;
+};
+
+// Builds the real dialog for every Trusted Profile signing while it lives,
+// and lets a test act on it as soon as it is made, before it is shown.
+class DialogHook {
+public:
+    using OnCreated = std::function<void(SignerForm&)>;
+    using Make = std::function<std::unique_ptr<SignerForm>(const std::optional<RegistryKey>&, Parameters&, Stream*,
+                                                           Stream*, const std::string&, const std::string&,
+                                                           ContentType)>;
+
+    explicit DialogHook(OnCreated onCreated, Make make = {})
+    {
+        if (!make)
+            make = [](const std::optional<RegistryKey>& key, Parameters& parameters, Stream* in, Stream* out,
+                      const std::string& first, const std::string& second, ContentType type) {
+                return in ? std::make_unique<SignerForm>(key, parameters, *in, *out, first, type)
+                          : std::make_unique<SignerForm>(key, parameters, first, second, type);
+            };
+        SigningDialogFactory factory;
+        factory.file = [onCreated, make](const std::optional<RegistryKey>& key, Parameters& parameters,
+                                         const std::string& in, const std::string& out,
+                                         ContentType type) -> std::unique_ptr<DialogBase> {
+            auto dialog = make(key, parameters, nullptr, nullptr, in, out, type);
+            onCreated(*dialog);
+            return dialog;
+        };
+        factory.stream = [onCreated, make](const std::optional<RegistryKey>& key, Parameters& parameters,
+                                           Stream& in, Stream& out, const std::string& attachment,
+                                           ContentType type) -> std::unique_ptr<DialogBase> {
+            auto dialog = make(key, parameters, &in, &out, attachment, {}, type);
+            onCreated(*dialog);
+            return dialog;
+        };
+        previous_ = SignerHub::setDialogFactory(SignType::ProfilZaufany, std::move(factory));
+    }
+    ~DialogHook() { SignerHub::setDialogFactory(SignType::ProfilZaufany, std::move(previous_)); }
+    DialogHook(const DialogHook&) = delete;
+    DialogHook& operator=(const DialogHook&) = delete;
+
+private:
+    SigningDialogFactory previous_;
+};
+
+// Runs `action` on a later turn of the event loop (never inside the
+// browser's own event).
+void later(QObject& context, std::function<void()> action)
+{
+    QMetaObject::invokeMethod(&context, std::move(action), Qt::QueuedConnection);
+}
+
+class TrustedProfileSigningTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::application();
+        stub_.addPortal();
+        ASSERT_EQ(UstawParametryZZestawu("ParametryTolmek"), 1);
+    }
+
+    // Records what the dialog shows after each navigation event, and calls
+    // `react` with the dialog after each completion.
+    DialogHook observe(std::function<void(SignerForm&)> react = {})
+    {
+        return DialogHook([this, react](SignerForm& dialog) {
+            created_ = &dialog;
+            captionAtStart_ = dialog.windowTitle();
+            shownAtStart_ = show(dialog);
+            auto record = [this, &dialog] { shown_.push_back(show(dialog)); };
+            QObject::connect(&dialog.browser(), &WebView2Extended::NavigationStarting, &dialog, record);
+            QObject::connect(&dialog.browser(), &WebView2Extended::NavigationCompleted, &dialog,
+                             [record, react, &dialog] {
+                                 record();
+                                 if (react)
+                                     react(dialog);
+                             });
+        });
+    }
+
+    static Shown show(const SignerForm& dialog)
+    {
+        return {dialog.CurrentBrowserStage(),
+                dialog.CurrentWebPage(),
+                dialog.labelMessageText().text(),
+                dialog.labelMessageText().palette().color(QPalette::WindowText),
+                dialog.pictureAction().property("image").toString(),
+                dialog.pictureSecurity().property("image").toString()};
+    }
+
+    // The last thing shown after a completed navigation to `page`.
+    std::optional<Shown> lastShownOn(WebPageStage page) const
+    {
+        std::optional<Shown> found;
+        for (const Shown& shown : shown_)
+            if (shown.page == page && shown.stage != BrowserStage::NavigationStarting)
+                found = shown;
+        return found;
+    }
+
+    std::filesystem::path input() const
+    {
+        std::filesystem::copy_file(kDebianXml, folder_ / "video.xml",
+                                   std::filesystem::copy_options::overwrite_existing);
+        return folder_ / "video.xml";
+    }
+
+    std::int32_t signFile(const std::filesystem::path& output)
+    {
+        return PodpiszPlik(0, 2, input().c_str(), output.c_str(), 0);
+    }
+
+    // Signs the input, closing the dialog once a navigation to `page` has
+    // completed: the signing ends cancelled, with no output and nothing
+    // asked of the service after the upload.
+    void signClosingOn(WebPageStage page)
+    {
+        const DialogHook hook = observe([page](SignerForm& dialog) {
+            if (dialog.CurrentWebPage() == page)
+                later(dialog, [&dialog] { dialog.reject(); });
+        });
+        const std::filesystem::path output = folder_ / "podpisany.xml";
+        EXPECT_EQ(signFile(output), 0);
+        EXPECT_EQ(test::lastErrorText(), "");
+        EXPECT_FALSE(std::filesystem::exists(output));
+        EXPECT_TRUE(stub_.requestsFor(Stub::kValidateSignedPath).empty());
+    }
+
+    // The cookie header of the first request for `path`.
+    std::string cookiesSentTo(const std::string& path) const
+    {
+        const auto requests = stub_.requestsFor(path);
+        return requests.empty() ? "(brak żądania)" : requests.front().header("Cookie").value_or("");
+    }
+
+    Stub stub_{test::LocalServerPki::shared().server};
+    test::ScopedEnvironment serviceHost_{"SIDREL_TP_SERVICE_HOST", stub_.origin()};
+    test::ScopedEnvironment accountHost_{"SIDREL_TP_ACCOUNT_HOST", stub_.origin()};
+    test::TempDir folder_;
+    SignerForm* created_ = nullptr;
+    QString captionAtStart_;
+    std::optional<Shown> shownAtStart_;
+    std::vector<Shown> shown_;
+};
+
+TEST_F(TrustedProfileSigningTest, AFileIsSignedThroughThePortal)
+{
+    QString lastCaption;
+    const DialogHook hook = observe([&](SignerForm& dialog) { lastCaption = dialog.windowTitle(); });
+    const std::filesystem::path output = folder_ / "podpisany.xml";
+
+    ASSERT_EQ(signFile(output), 1) << test::lastErrorText();
+
+    EXPECT_EQ(test::readFile(output), Stub::signedDocument());
+    EXPECT_EQ(stub_.requestsFor(Stub::kDownloadPath).size(), 1u);
+    EXPECT_EQ(stub_.requestsFor(Stub::kUploadPath).size(), 1u);
+    // The REST session's cookie reached the browser before the first page.
+    EXPECT_NE(cookiesSentTo(Stub::kSelectFilePagePath).find(Stub::kSessionCookie), std::string::npos)
+        << cookiesSentTo(Stub::kSelectFilePagePath);
+    // The portal's HttpOnly cookie went back to the client for the download.
+    EXPECT_NE(cookiesSentTo(Stub::kDownloadPath).find(Stub::kPortalCookie), std::string::npos)
+        << cookiesSentTo(Stub::kDownloadPath);
+
+    EXPECT_EQ(captionAtStart_, QStringLiteral("Trwa ładowanie portalu Profil Zaufany, proszę czekać ..."));
+    ASSERT_TRUE(shownAtStart_);
+    EXPECT_EQ(shownAtStart_->text, QStringLiteral("Proszę czekać, trwa ładowanie portalu ..."));
+    EXPECT_EQ(shownAtStart_->stateIcon, QStringLiteral("hourglass_16px"));
+    EXPECT_EQ(shownAtStart_->padlock, QStringLiteral("padlock_open_16px"));
+    EXPECT_EQ(lastCaption, QStringLiteral("Pobierz dokument"));
+
+    const struct {
+        WebPageStage page;
+        const char* text;
+    } pages[] = {
+        {WebPageStage::SelectFilePage, "Wskaż właściwy plik, który ma być podpisany ..."},
+        {WebPageStage::LoginPage, "Wprowadź swoje dane i zaloguj się do portalu ..."},
+        {WebPageStage::PreviewFilePage, "Podgląd podpisanego pliku, zweryfikuj dane i podpisz ..."},
+        {WebPageStage::SignSuccessPage, "Podpisane pliku powiodło się, proszę czekać ..."},
+        {WebPageStage::DownloadFilePage, "Proces podpisywania zakończył się ..."},
+    };
+    for (const auto& expected : pages) {
+        const auto shown = lastShownOn(expected.page);
+        ASSERT_TRUE(shown) << static_cast<int>(expected.page);
+        EXPECT_EQ(shown->stage, BrowserStage::NavigationSuccess);
+        EXPECT_EQ(shown->text, QString::fromUtf8(expected.text));
+        EXPECT_EQ(shown->colour, QColor(Qt::black));
+        EXPECT_EQ(shown->stateIcon, QStringLiteral("internet_ok_2_16px"));
+        EXPECT_EQ(shown->padlock, QStringLiteral("padlock_16px"));
+    }
+    ASSERT_FALSE(shown_.empty());
+    EXPECT_EQ(shown_.front().stage, BrowserStage::NavigationStarting);
+    EXPECT_EQ(shown_.front().text, QStringLiteral("Proszę czekać, trwa ładowanie strony ..."));
+    EXPECT_EQ(shown_.front().stateIcon, QStringLiteral("hourglass_16px"));
+}
+
+TEST_F(TrustedProfileSigningTest, ABufferIsSignedThroughThePortal)
+{
+    const std::string pdf = test::classicPdf();
+    unsigned char* block = nullptr;
+    std::int32_t size = -1;
+    ASSERT_EQ(PodpiszBufor(0, 2, reinterpret_cast<const unsigned char*>(pdf.data()),
+                           static_cast<std::int32_t>(pdf.size()), &block, &size, "umowa.pdf", 0),
+              1)
+        << test::lastErrorText();
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(block), static_cast<std::size_t>(size)),
+              Stub::signedDocument());
+    LocalFree(block);
+    ASSERT_EQ(stub_.requestsFor(Stub::kUploadPath).size(), 1u);
+    EXPECT_NE(stub_.requestsFor(Stub::kUploadPath).front().body.find("filename=umowa.pdf"), std::string::npos);
+    EXPECT_EQ(stub_.requestsFor(Stub::kDownloadPath).size(), 1u);
+}
+
+TEST_F(TrustedProfileSigningTest, ADownloadPageWithoutTheSuccessPageDoesNotFinalize)
+{
+    stub_.reply(Stub::kSelectFilePagePath, Stub::portalPage("Wybierz dokument", Stub::kDownloadPagePath));
+    signClosingOn(WebPageStage::DownloadFilePage);
+    const auto shown = lastShownOn(WebPageStage::DownloadFilePage);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->text, QStringLiteral("Proces podpisywania zakończył się ..."));
+}
+
+TEST_F(TrustedProfileSigningTest, TheDownloadPageCompletingAgainDuringTheFinalizationDownloadsOnce)
+{
+    bool again = false;
+    const DialogHook hook = observe([&](SignerForm& dialog) {
+        if (dialog.CurrentWebPage() != WebPageStage::DownloadFilePage || std::exchange(again, true))
+            return;
+        // The finalization has begun: the page is reloaded, and a second
+        // completion of it arrives before the finalization has run.
+        dialog.browser().Reload();
+        emit dialog.browser().NavigationCompleted(0, true, WebErrorStatus::Unknown);
+    });
+    const std::filesystem::path output = folder_ / "podpisany.xml";
+
+    ASSERT_EQ(signFile(output), 1) << test::lastErrorText();
+    EXPECT_TRUE(again);
+    EXPECT_EQ(test::readFile(output), Stub::signedDocument());
+    EXPECT_EQ(stub_.requestsFor(Stub::kValidateSignedPath).size(), 1u);
+    EXPECT_EQ(stub_.requestsFor(Stub::kDownloadPath).size(), 1u);
+}
+
+TEST_F(TrustedProfileSigningTest, ClosingWhileTheBrowserStartsCancelsBeforeTheUpload)
+{
+    struct CloseWhenShown : QObject {
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show)
+                later(*watched, [dialog = static_cast<QDialog*>(watched)] { dialog->reject(); });
+            return false;
+        }
+    } closer;
+    const DialogHook hook([&](SignerForm& dialog) { dialog.installEventFilter(&closer); });
+    const std::filesystem::path output = folder_ / "podpisany.xml";
+
+    EXPECT_EQ(signFile(output), 0);
+    EXPECT_EQ(test::lastErrorText(), "");
+    EXPECT_FALSE(std::filesystem::exists(output));
+    EXPECT_TRUE(stub_.requests().empty());
+}
+
+TEST_F(TrustedProfileSigningTest, ClosingInThePortalCancels)
+{
+    signClosingOn(WebPageStage::LoginPage);
+}
+
+TEST_F(TrustedProfileSigningTest, ARefusedUploadEndsTheSigningWithTheClientsMessage)
+{
+    stub_.reply(Stub::kUploadPath, ScriptedReply::json(R"({"status":"FAIL"})"));
+    const DialogHook hook = observe();
+    const std::filesystem::path output = folder_ / "podpisany.xml";
+
+    EXPECT_EQ(signFile(output), -5);
+    EXPECT_EQ(test::lastErrorText(), "Wysyłanie pliku do podpisania, nie powiodło się!\nCoś poszło nie tak [FAIL]!");
+    EXPECT_FALSE(std::filesystem::exists(output));
+    EXPECT_TRUE(stub_.requestsFor(Stub::kSelectFilePagePath).empty());
+}
+
+TEST_F(TrustedProfileSigningTest, AFailedPageShowsItsErrorAndTheSessionGoesOn)
+{
+    const std::string nowhere = "https://127.0.0.1:" + std::to_string(test::closedPort()) + "/";
+    stub_.reply(Stub::kSelectFilePagePath, Stub::portalPage("Wybierz dokument", nowhere));
+    std::optional<Shown> failed;
+    const DialogHook hook = observe([&](SignerForm& dialog) {
+        if (dialog.CurrentBrowserStage() != BrowserStage::NavigationError || failed)
+            return;
+        failed = show(dialog);
+        later(dialog, [&dialog] { dialog.buttonGoBack().click(); });
+    });
+    const std::filesystem::path output = folder_ / "podpisany.xml";
+
+    ASSERT_EQ(signFile(output), 1) << test::lastErrorText();
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->text, QStringLiteral("Nie można się połączyć ze zdalnym systemem!"));
+    EXPECT_EQ(failed->colour, QColor(Qt::red));
+    EXPECT_EQ(failed->stateIcon, QStringLiteral("internet_error_16px"));
+    EXPECT_EQ(test::readFile(output), Stub::signedDocument());
+}
+
+TEST_F(TrustedProfileSigningTest, APageWithAnInsecureRequestShowsThePartialPadlock)
+{
+    const std::string insecure = "http://127.0.0.1:" + std::to_string(test::closedPort()) + "/logo.png";
+    stub_.reply(Stub::kPreviewPagePath, Stub::portalPage("Podgląd dokumentu", Stub::kSuccessPagePath,
+                                                         "<img src=\"" + insecure + "\">"));
+    const DialogHook hook = observe();
+
+    ASSERT_EQ(signFile(folder_ / "podpisany.xml"), 1) << test::lastErrorText();
+    const auto preview = lastShownOn(WebPageStage::PreviewFilePage);
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->padlock, QStringLiteral("padlock_partial_16px"));
+    EXPECT_EQ(lastShownOn(WebPageStage::SignSuccessPage)->padlock, QStringLiteral("padlock_16px"));
+}
+
+TEST_F(TrustedProfileSigningTest, ZoomStepsStayBetweenAQuarterAndFiveTimes)
+{
+    std::vector<double> factors;
+    const DialogHook hook = observe([&](SignerForm& dialog) {
+        if (dialog.CurrentWebPage() != WebPageStage::SelectFilePage || !factors.empty())
+            return;
+        const auto zoom = [&](QToolButton& button, int clicks) {
+            for (int i = 0; i < clicks; ++i)
+                button.click();
+            factors.push_back(dialog.browser().ZoomFactor());
+        };
+        zoom(dialog.buttonZoomIn(), 16);
+        zoom(dialog.buttonZoomIn(), 1);
+        zoom(dialog.buttonZoom100(), 1);
+        zoom(dialog.buttonZoomOut(), 3);
+        zoom(dialog.buttonZoomOut(), 1);
+        zoom(dialog.buttonZoom100(), 1);
+        later(dialog, [&dialog] { dialog.reject(); });
+    });
+
+    EXPECT_EQ(signFile(folder_ / "podpisany.xml"), 0);
+    ASSERT_EQ(factors.size(), 6u);
+    const double expected[] = {5.0, 5.0, 1.0, 0.25, 0.25, 1.0};
+    for (std::size_t i = 0; i < factors.size(); ++i)
+        EXPECT_NEAR(factors[i], expected[i], 1e-6) << i;
+}
+
+TEST_F(TrustedProfileSigningTest, ThePadlockShowsTheCertificateOfAPageThatHasOne)
+{
+    const std::string host = test::LocalServerPki::kTestHostName;
+    const std::string resolve = host + ":" + std::to_string(stub_.server().port()) + ":127.0.0.1";
+    const QUrl external(QString::fromStdString(stub_.server().origin(host) + "/bank"));
+    stub_.reply("/bank", Stub::portalPage("Bank"));
+    stub_.reply(Stub::kSelectFilePagePath, Stub::portalPage("Wybierz dokument"));
+    std::vector<std::string> shownThumbprints;
+    const auto clickPadlock = [](SignerForm& dialog) {
+        QTest::mouseClick(&dialog.pictureSecurity(), Qt::LeftButton);
+    };
+    const DialogHook hook = observe([&](SignerForm& dialog) {
+        dialog.browser().certificateProbe().setResolve({resolve});
+        if (dialog.CurrentBrowserStage() != BrowserStage::NavigationSuccess)
+            return;
+        if (dialog.CurrentWebPage() == WebPageStage::SelectFilePage) {
+            // A page on a loopback host: nothing to show, and the session goes on.
+            later(dialog, [&, clickPadlock] {
+                clickPadlock(dialog);
+                dialog.browser().Navigate(external);
+            });
+        } else if (dialog.CurrentWebPage() == WebPageStage::Unknown) {
+            later(dialog, [&, clickPadlock] {
+                test::whenShown<CertificateDetailsDialog>([&](CertificateDetailsDialog& details) {
+                    for (const auto& [caption, text] : details.fields())
+                        if (text.size() == 40)
+                            shownThumbprints.push_back(text.toStdString());
+                    details.reject();
+                });
+                clickPadlock(dialog);
+                dialog.reject();
+            });
+        }
+    });
+
+    EXPECT_EQ(signFile(folder_ / "podpisany.xml"), 0) << test::lastErrorText();
+    EXPECT_EQ(shownThumbprints, std::vector<std::string>{test::LocalServerPki::shared().server.thumbprint()});
+    // A page of a site the page model does not know shows its address.
+    const auto unknown = lastShownOn(WebPageStage::Unknown);
+    ASSERT_TRUE(unknown);
+    EXPECT_EQ(unknown->text, external.toString());
+}
+
+TEST_F(TrustedProfileSigningTest, APadlockProbeWithoutAReplyEndsTheSigningAsANetworkFailure)
+{
+    const std::string host = test::LocalServerPki::kTestHostName;
+    auto bank = std::make_unique<test::HttpsTestServer>(
+        test::LocalServerPki::shared().server, [](const test::ReceivedRequest&) { return Stub::portalPage("Bank"); });
+    const std::string resolve = host + ":" + std::to_string(bank->port()) + ":127.0.0.1";
+    const QUrl external(QString::fromStdString(bank->origin(host) + "/"));
+    stub_.reply(Stub::kSelectFilePagePath, Stub::portalPage("Wybierz dokument"));
+    const DialogHook hook = observe([&](SignerForm& dialog) {
+        dialog.browser().certificateProbe().setResolve({resolve});
+        if (dialog.CurrentBrowserStage() != BrowserStage::NavigationSuccess)
+            return;
+        if (dialog.CurrentWebPage() == WebPageStage::SelectFilePage) {
+            later(dialog, [&] { dialog.browser().Navigate(external); });
+        } else if (dialog.CurrentWebPage() == WebPageStage::Unknown) {
+            later(dialog, [&] {
+                bank.reset();
+                QTest::mouseClick(&dialog.pictureSecurity(), Qt::LeftButton);
+            });
+        }
+    });
+    const std::filesystem::path output = folder_ / "podpisany.xml";
+
+    EXPECT_EQ(signFile(output), -2);
+    EXPECT_NE(test::lastErrorText().find(host), std::string::npos) << test::lastErrorText();
+    EXPECT_FALSE(std::filesystem::exists(output));
+}
+
+// A page on the way to the download that fails once, and what the user
+// does about it.
+struct DetourCase {
+    const char* name;
+    const char* failingPath;
+    enum class Then { Reload, GoToTheDownloadPage } then;
+};
+
+class TrustedProfileDetourTest : public TrustedProfileSigningTest, public testing::WithParamInterface<DetourCase> {};
+
+TEST_P(TrustedProfileDetourTest, APageThatFailsOnceLeavesTheSigningToFinish)
+{
+    const DetourCase& c = GetParam();
+    auto failed = std::make_shared<std::atomic<int>>(0);
+    stub_.reply(c.failingPath, [failed, next = Stub::portalPage("Strona", Stub::kDownloadPagePath)](
+                                   const test::ReceivedRequest&) {
+        if (failed->fetch_add(1) > 0)
+            return next;
+        ScriptedReply error = Stub::portalPage("Błąd serwera");
+        error.status = 500;
+        return error;
+    });
+    const QUrl download(QString::fromStdString(stub_.origin() + Stub::kDownloadPagePath));
+    std::optional<Shown> failure;
+    const DialogHook hook = observe([&](SignerForm& dialog) {
+        if (dialog.CurrentBrowserStage() != BrowserStage::NavigationError || failure)
+            return;
+        failure = show(dialog);
+        later(dialog, [&dialog, &c, download] {
+            if (c.then == DetourCase::Then::Reload)
+                dialog.buttonReload().click();
+            else
+                dialog.browser().Navigate(download);
+        });
+    });
+    const std::filesystem::path output = folder_ / "podpisany.xml";
+
+    ASSERT_EQ(signFile(output), 1) << test::lastErrorText();
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->text, QStringLiteral("W przeglądarce internetowej wystąpił nieznany błąd (0)!"));
+    EXPECT_EQ(test::readFile(output), Stub::signedDocument());
+    EXPECT_EQ(stub_.requestsFor(Stub::kDownloadPath).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Detours, TrustedProfileDetourTest,
+    testing::Values(DetourCase{"SuccessPageFailsAfterItStarted", Stub::kSuccessPagePath,
+                               DetourCase::Then::GoToTheDownloadPage},
+                    DetourCase{"DownloadPageFailsThenIsReloaded", Stub::kDownloadPagePath, DetourCase::Then::Reload}),
+    [](const auto& parameter) { return std::string(parameter.param.name); });
+
+// The service refusing or failing the download, and the signing's code.
+struct DownloadFailureCase {
+    const char* name;
+    const char* path;
+    std::function<ScriptedReply()> reply;
+    std::int32_t code;
+    const char* message;
+};
+
+class TrustedProfileDownloadTest : public TrustedProfileSigningTest,
+                                   public testing::WithParamInterface<DownloadFailureCase> {};
+
+TEST_P(TrustedProfileDownloadTest, AFailedFinalizationEndsTheSigningWithItsCode)
+{
+    const DownloadFailureCase& c = GetParam();
+    stub_.reply(c.path, c.reply());
+    const DialogHook hook = observe();
+    const std::filesystem::path output = folder_ / "podpisany.xml";
+
+    EXPECT_EQ(signFile(output), c.code);
+    EXPECT_EQ(test::lastErrorText().rfind(c.message, 0), 0u) << test::lastErrorText();
+    EXPECT_FALSE(std::filesystem::exists(output));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, TrustedProfileDownloadTest,
+    testing::Values(
+        DownloadFailureCase{"SignatureRefused", Stub::kValidateSignedPath,
+                            [] { return ScriptedReply::json(R"([{"Valid":false}])"); }, -5,
+                            "Walidacja podpisanego pliku nie powiodła się!\nPodpis(1), PESEL:BRAK"},
+        DownloadFailureCase{"DownloadFails", Stub::kDownloadPath, [] { return ScriptedReply::withStatus(500); }, -2,
+                            "Serwer zdalny zwrócił błąd: (500)"}),
+    [](const auto& parameter) { return std::string(parameter.param.name); });
+
+TEST_F(TrustedProfileSigningTest, WithoutASettingsKeyTheDialogMakesNoSubkey)
+{
+    SignerHub::settingKey().DeleteSubKeyTree(SignerForm::kSubKeyName, false);
+    Parameters parameters;
+    MemoryStream in(test::readFile(input())), out;
+    {
+        SignerForm dialog(std::nullopt, parameters, in, out, "video.xml", ContentType::Nieznany);
+        dialog.Dispose();
+    }
+    EXPECT_FALSE(SignerHub::settingKey().OpenSubKey(SignerForm::kSubKeyName));
+}
+
+// A runtime the signing is handed instead of this machine's.
+struct RuntimeCase {
+    const char* name;
+    // The fixed copy's version file; none: no fixed copy at all.
+    const char* fixedCopyVersion;
+    std::int32_t code;
+    const char* message;
+};
+
+class TrustedProfileRuntimeTest : public TrustedProfileSigningTest, public testing::WithParamInterface<RuntimeCase> {};
+
+TEST_P(TrustedProfileRuntimeTest, ARuntimeThatCannotServeFailsTheSigning)
+{
+    const RuntimeCase& c = GetParam();
+    Utilities::BrowserRuntimeSources sources;
+    sources.fixedCopyRoot = folder_ / "opt";
+    sources.systemHelperProcess = folder_ / "brak" / "QtWebEngineProcess";
+    sources.systemVersion = "102.0.5005.177";
+    sources.dataHome = folder_ / "dane";
+    const std::string fixedCopy = "opt/Tolmek/Tolmek WebView2/Application/";
+    if (c.fixedCopyVersion) {
+        const auto helper = folder_.write(fixedCopy + "QtWebEngineProcess", "#!/bin/sh\n");
+        std::filesystem::permissions(helper, std::filesystem::perms::owner_all);
+        folder_.write(fixedCopy + "chromium-version", c.fixedCopyVersion);
+    }
+    const Utilities::WebView2 runtime(sources);
+    // The copy goes after it was found: the browser cannot start with it.
+    std::filesystem::remove(folder_ / (fixedCopy + "QtWebEngineProcess"));
+    bool shown = false;
+    const DialogHook hook([&](SignerForm&) { shown = true; },
+                          [&](const std::optional<RegistryKey>& key, Parameters& parameters, Stream*, Stream*,
+                              const std::string& in, const std::string& out, ContentType type) {
+                              return std::make_unique<SignerForm>(key, parameters, in, out, type, runtime);
+                          });
+    SignerHub::settingKey().DeleteSubKeyTree(SignerForm::kSubKeyName, false);
+    const std::filesystem::path output = folder_ / "podpisany.xml";
+
+    EXPECT_EQ(signFile(output), c.code);
+    EXPECT_EQ(test::lastErrorText().rfind(c.message, 0), 0u) << test::lastErrorText();
+    EXPECT_EQ(shown, c.code == -4);
+    EXPECT_TRUE(SignerHub::settingKey().OpenSubKey(SignerForm::kSubKeyName));
+    EXPECT_FALSE(std::filesystem::exists(output));
+    EXPECT_TRUE(stub_.requests().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runtimes, TrustedProfileRuntimeTest,
+    testing::Values(
+        RuntimeCase{"NoRuntime", nullptr, -5,
+                    "Środowisko uruchomieniowe WebView2 nie jest zainstalowane lub jest w złej wersji!\n"
+                    "Pobierz je https://go.microsoft.com/fwlink/p/?LinkId=2124703 i zainstaluj."},
+        RuntimeCase{"OlderRuntime", "89.0.774.62", -5,
+                    "Środowisko uruchomieniowe WebView2 jest w starszej wersji 89.0.774.62, minimum wymagane to "
+                    "89.0.774.63!\n"},
+        RuntimeCase{"RuntimeGoneAtTheBrowserStart", "89.0.774.63", -4,
+                    "Nie znaleziono środowiska uruchomieniowego przeglądarki"}),
+    [](const auto& parameter) { return std::string(parameter.param.name); });
+
+}  // namespace
+}  // namespace sidrel::ui::TrustedProfile

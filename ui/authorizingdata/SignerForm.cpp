@@ -1,0 +1,376 @@
+#include "authorizingdata/SignerForm.h"
+
+#include "base/Clock.h"
+#include "base/Error.h"
+#include "base/ExceptionExtensions.h"
+#include "base/Pesel.h"
+#include "controls/DecimalBox.h"
+#include "forms/AnchoredPanel.h"
+#include "forms/DesignFont.h"
+#include "forms/GridLook.h"
+#include "forms/MessageBoxes.h"
+#include "forms/SignaturesListForm.h"
+#include "forms/SigningCoreParts.h"
+#include "forms/WeightedColumns.h"
+#include "models/DataRecordListModel.h"
+
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace sidrel::ui::AuthorizingData::Forms {
+namespace {
+
+constexpr int kDesignWidth = 884;
+constexpr int kDesignHeight = 221;
+// The smallest window of 900 x 260 less the frame of a Windows dialog.
+constexpr int kMinimumWidth = 884;
+constexpr int kMinimumHeight = 221;
+constexpr int kEditPanelWidth = 380;
+constexpr int kButtonPanelHeight = 50;
+constexpr int kRowHeight = 20;
+constexpr int kIconColumnWidth = 20;
+
+const QDate kEarliestBirthDate(1900, 1, 1);
+const QDate kLatestBirthDate(2100, 1, 1);
+
+RegistryKey authorizingDataKey(const std::optional<RegistryKey>& settingKey)
+{
+    if (!settingKey)
+        throw ArgumentNullError("settingKey");
+    return settingKey->CreateSubKey(SignerForm::kSubKeyName);
+}
+
+// The culture's short date with the year in full.
+QString shortDateFormat()
+{
+    QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QStringLiteral("yyyy")))
+        format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+    return format;
+}
+
+// The grid's rows keep the designed height whatever their content.
+class HistoryGridDelegate : public GridDelegate {
+public:
+    using GridDelegate::GridDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return {GridDelegate::sizeHint(option, index).width(), kRowHeight};
+    }
+};
+
+}  // namespace
+
+SignerForm::SignerForm(const std::optional<RegistryKey>& settingKey, sidrel::Parameters& parameters,
+                       const CoreFactory& makeCore)
+    : settingKey_(authorizingDataKey(settingKey)), parameters_(parameters), signerCore_(makeCore())
+{
+    build();
+}
+
+SignerForm::SignerForm(const std::optional<RegistryKey>& settingKey, sidrel::Parameters& parameters,
+                       const std::string& fileNameToSign, const std::string& fileNameSigned, ContentType contentType)
+    : SignerForm(settingKey, parameters, [&] {
+          return signingcore::make<SignerCore>(parameters, fileNameToSign, fileNameSigned, contentType);
+      })
+{
+}
+
+SignerForm::SignerForm(const std::optional<RegistryKey>& settingKey, sidrel::Parameters& parameters,
+                       Stream& streamToSign, Stream& streamSigned, const std::string& attachmentFileName,
+                       ContentType contentType)
+    : SignerForm(settingKey, parameters, [&] {
+          return signingcore::make<SignerCore>(parameters, streamToSign, streamSigned, attachmentFileName,
+                                               contentType);
+      })
+{
+}
+
+SignerForm::~SignerForm()
+{
+    disposeSilently();
+}
+
+void SignerForm::build()
+{
+    setWindowTitle(QStringLiteral("Podaj dane autoryzujące do podpisu"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setFont(designFont(8));
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    setAutoFillBackground(true);
+    resize(kDesignWidth, kDesignHeight);
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
+
+    auto* editPanel = new QWidget(this);
+    editPanel->setFixedWidth(kEditPanelWidth);
+    layOutEditPanel(*editPanel);
+    viewHistory_ = new QTableView(this);
+    viewHistory_->setObjectName(QStringLiteral("viewHistory"));
+
+    auto* buttonPanel = new AnchoredPanel(kDesignWidth, kButtonPanelHeight, this);
+    buttonSignatures_ = new QPushButton(QStringLiteral("Istniejące podpisy"), buttonPanel);
+    buttonSignatures_->setObjectName(QStringLiteral("buttonSignatures"));
+    buttonSign_ = new QPushButton(QStringLiteral("Podpisz"), buttonPanel);
+    buttonSign_->setObjectName(QStringLiteral("buttonSign"));
+    buttonSign_->setDefault(true);
+    buttonCancel_ = new QPushButton(QStringLiteral("Anuluj"), buttonPanel);
+    buttonCancel_->setObjectName(QStringLiteral("buttonCancel"));
+    buttonPanel->place(*buttonSignatures_, QRect(12, 13, 125, 25), AnchoredPanel::Anchor::Left);
+    buttonPanel->place(*buttonSign_, QRect(kDesignWidth - 12 - 70 - 6 - 125, 13, 125, 25),
+                       AnchoredPanel::Anchor::Right);
+    buttonPanel->place(*buttonCancel_, QRect(kDesignWidth - 12 - 70, 13, 70, 25), AnchoredPanel::Anchor::Right);
+
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(0);
+    top->addWidget(editPanel);
+    top->addWidget(viewHistory_, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(top, 1);
+    layout->addWidget(buttonPanel);
+
+    setTabOrder(editIdentyfikator_, editPierwszeImie_);
+    setTabOrder(editPierwszeImie_, editNazwisko_);
+    setTabOrder(editNazwisko_, editDataUrodzenia_);
+    setTabOrder(editDataUrodzenia_, editKwota_);
+    setTabOrder(editKwota_, viewHistory_);
+    setTabOrder(viewHistory_, buttonSignatures_);
+    setTabOrder(buttonSignatures_, buttonSign_);
+    setTabOrder(buttonSign_, buttonCancel_);
+
+    connect(buttonSign_, &QPushButton::clicked, this, guardedSlot([this] { sign(); }));
+    connect(buttonCancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttonSignatures_, &QPushButton::clicked, this,
+            guardedSlot([this] { SignaturesListForm::showOver(signerCore_->Signatures(), *this); }));
+    connect(editIdentyfikator_, &QLineEdit::textChanged, this,
+            guardedSlot([this](const QString& text) { fillBirthDateFromPesel(text); }));
+
+    editIdentyfikator_->setFocus();
+    loadHistory();
+    layOutHistory();
+    binding_ = std::make_unique<DataRecordBinding>(
+        DataRecordBinding::Controls{*editIdentyfikator_, *editPierwszeImie_, *editNazwisko_, *editDataUrodzenia_,
+                                    *editKwota_},
+        [this](const std::function<void()>& handler) { guarded(handler); });
+    binding_->bind(std::make_shared<DataRecord>());
+    SignaturesListForm::showCount(*buttonSignatures_, signerCore_->Signatures());
+}
+
+void SignerForm::layOutEditPanel(QWidget& panel)
+{
+    editIdentyfikator_ = new QLineEdit(&panel);
+    editIdentyfikator_->setObjectName(QStringLiteral("editIdentyfikator"));
+    editPierwszeImie_ = new QLineEdit(&panel);
+    editPierwszeImie_->setObjectName(QStringLiteral("editPierwszeImie"));
+    editPierwszeImie_->setMaxLength(30);
+    editNazwisko_ = new QLineEdit(&panel);
+    editNazwisko_->setObjectName(QStringLiteral("editNazwisko"));
+    editNazwisko_->setMaxLength(81);
+    editDataUrodzenia_ = new QDateEdit(QDate(2000, 1, 1), &panel);
+    editDataUrodzenia_->setObjectName(QStringLiteral("editDataUrodzenia"));
+    editDataUrodzenia_->setDateRange(kEarliestBirthDate, kLatestBirthDate);
+    editDataUrodzenia_->setDisplayFormat(shortDateFormat());
+    editDataUrodzenia_->setCalendarPopup(true);
+    editKwota_ = new DecimalBox(&panel);
+    editKwota_->setObjectName(QStringLiteral("editKwota"));
+
+    const struct {
+        const char* label;
+        QWidget* control;
+        int width;
+    } fields[] = {
+        {"NIP lub PESEL", editIdentyfikator_, 150}, {"Pierwsze imię", editPierwszeImie_, 250},
+        {"Nazwisko", editNazwisko_, 250},           {"Data urodzenia", editDataUrodzenia_, 120},
+        {"Kwota", editKwota_, 150},
+    };
+    int top = 15;
+    for (const auto& field : fields) {
+        auto* label = new QLabel(QString::fromUtf8(field.label), &panel);
+        label->setGeometry(12, top + 3, 100, 17);
+        label->setBuddy(field.control);
+        field.control->setGeometry(115, top, field.width, 23);
+        top += 30;
+    }
+}
+
+void SignerForm::loadHistory()
+{
+    const RegistryKey historyKey = settingKey_.CreateSubKey(kHistoryKeyName);
+    historySource_ = std::make_unique<DataRecordSource>(historyKey);
+    historySource_->ApplySort([](const DataRecord& record) { return record.Order(); });
+}
+
+void SignerForm::layOutHistory()
+{
+    historyModel_ = std::make_unique<DataRecordListModel>(*historySource_);
+    viewHistory_->setModel(historyModel_.get());
+    applyGridLook(*viewHistory_);
+    viewHistory_->setFont(designFont(8));
+    viewHistory_->setItemDelegate(new HistoryGridDelegate({}, viewHistory_));
+    viewHistory_->setWordWrap(false);
+    viewHistory_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    viewHistory_->verticalHeader()->setMinimumSectionSize(kRowHeight);
+    viewHistory_->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    QHeaderView* header = viewHistory_->horizontalHeader();
+    header->setSectionsMovable(true);
+    header->setSectionsClickable(false);
+    new WeightedColumns(*viewHistory_, {
+                                           WeightedColumns::Rule::fixed(kIconColumnWidth),
+                                           WeightedColumns::Rule::fixed(kIconColumnWidth),
+                                           WeightedColumns::Rule::fill(15, 90),
+                                           WeightedColumns::Rule::fill(25, 50),
+                                           WeightedColumns::Rule::fill(25, 50),
+                                           WeightedColumns::Rule::fill(15, 80),
+                                           WeightedColumns::Rule::fill(20, 100),
+                                           WeightedColumns::Rule::fixed(kIconColumnWidth),
+                                       });
+    viewHistory_->viewport()->installEventFilter(this);
+    connect(viewHistory_, &QTableView::clicked, this,
+            guardedSlot([this](const QModelIndex& index) { historyClicked(index); }));
+    connect(header, &QHeaderView::sectionMoved, this, guardedSlot([this] { keepFrozenColumnsFirst(); }));
+}
+
+void SignerForm::edit(std::shared_ptr<DataRecord> record)
+{
+    binding_->bind(std::move(record));
+    editIdentyfikator_->setFocus();
+}
+
+void SignerForm::historyClicked(const QModelIndex& index)
+{
+    if (!index.isValid())
+        return;
+    const auto row = static_cast<std::size_t>(index.row());
+    switch (index.column()) {
+    case DataRecordListModel::Select: edit(std::make_shared<DataRecord>(*(*historySource_)[row])); break;
+    case DataRecordListModel::Edit: edit((*historySource_)[row]); break;
+    case DataRecordListModel::Delete: historySource_->RemoveAt(row); break;
+    default: break;
+    }
+}
+
+void SignerForm::historyDoubleClicked(const QModelIndex& index)
+{
+    // The first click of it did the delete column's work already; a second
+    // removal would take another row with it.
+    if (!index.isValid() || index.column() == DataRecordListModel::Delete)
+        return;
+    edit(std::make_shared<DataRecord>(*(*historySource_)[static_cast<std::size_t>(index.row())]));
+}
+
+bool SignerForm::eventFilter(QObject* watched, QEvent* event)
+{
+    bool consumed = false;
+    guarded([&] {
+        if (!viewHistory_ || watched != viewHistory_->viewport())
+            return;
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (event->type() == QEvent::MouseButtonDblClick && mouse->button() == Qt::LeftButton) {
+            // Handled here and not by the grid, which would take its second
+            // press for another click on whatever row is under it now.
+            consumed = true;
+            swallowRelease_ = true;
+            historyDoubleClicked(viewHistory_->indexAt(mouse->position().toPoint()));
+        } else if (event->type() == QEvent::MouseButtonRelease && std::exchange(swallowRelease_, false)) {
+            consumed = true;
+        }
+    });
+    return consumed || DialogBase::eventFilter(watched, event);
+}
+
+void SignerForm::keepFrozenColumnsFirst()
+{
+    QHeaderView* header = viewHistory_->horizontalHeader();
+    for (const int column : {DataRecordListModel::Select, DataRecordListModel::Edit})
+        if (header->visualIndex(column) != column)
+            header->moveSection(header->visualIndex(column), column);
+}
+
+void SignerForm::fillBirthDateFromPesel(const QString& identifier)
+{
+    if (identifier.trimmed().isEmpty())
+        return;
+    const PESEL pesel(identifier.toStdString());
+    if (!pesel.Valid() || !pesel.DateOfBirth())
+        return;
+    const DateTime& born = *pesel.DateOfBirth();
+    const QDate date(born.year(), born.month(), born.day());
+    // A date the picker cannot take gives its earliest one.
+    const bool takesIt = date >= editDataUrodzenia_->minimumDate() && date <= editDataUrodzenia_->maximumDate();
+    editDataUrodzenia_->setDate(takesIt ? date : editDataUrodzenia_->minimumDate());
+}
+
+void SignerForm::sign()
+{
+    const std::shared_ptr<DataRecord> record = Data();
+    bool valid = true;
+    try {
+        record->Validate();
+    } catch (...) {
+        valid = false;
+        showWarning(*this, QString::fromStdString(messageOf(std::current_exception())));
+    }
+    if (signerCore_->Signatures().Contains(record->Convert()) &&
+        !askQuestion(*this, QStringLiteral("Istnieje już podpis dla osoby o takich danych!\nCzy na pewno podpisać "
+                                           "ponownie?")))
+        return;
+    if (!valid)
+        return;
+    try {
+        signSuccess_ = signerCore_->Sign(*record);
+    } catch (...) {
+        showWarning(*this, QString::fromStdString(messageOf(std::current_exception())));
+    }
+    if (!signSuccess_)
+        return;
+    recordUse();
+    accept();
+}
+
+void SignerForm::recordUse()
+{
+    const std::shared_ptr<DataRecord> record = Data();
+    const DateTime now = Clock::now();
+    for (std::size_t index = 0; index < historySource_->Count(); ++index) {
+        DataRecord& stored = *(*historySource_)[index];
+        if (!stored.Equals(record.get()))
+            continue;
+        // The stored record keeps its own texts.
+        stored.setRank(stored.Rank() + 1);
+        stored.setDataUzycia(now);
+        historySource_->Save(index);
+        return;
+    }
+    record->setDataZapisu(now);
+    record->setDataUzycia(now);
+    historySource_->Add(record);
+}
+
+void SignerForm::disposeParts()
+{
+    if (binding_)
+        binding_->unbind();
+    signerCore_->Dispose();
+}
+
+SigningDialogFactory SignerForm::factory()
+{
+    return SigningDialogFactory::of<SignerForm>();
+}
+
+}  // namespace sidrel::ui::AuthorizingData::Forms
