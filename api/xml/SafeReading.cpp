@@ -51,13 +51,13 @@ void guardedEntityDecl(void* context, const xmlChar* name, int type, const xmlCh
 {
     const std::string entity = name ? chars(name) : "";
     if (type == XML_INTERNAL_PARAMETER_ENTITY || type == XML_EXTERNAL_PARAMETER_ENTITY) {
-        refuse(context, "The document type declaration declares the parameter entity %" + entity +
-                            ";, which is not read.");
+        refuse(context, "Deklaracja typu dokumentu deklaruje encję parametryczną %" + entity +
+                            ";, która nie jest odczytywana.");
         return;
     }
     if (content && refersToAnEntity(content)) {
-        refuse(context, "The document type declaration declares the entity &" + entity +
-                            "; with a reference to another entity, which is not read.");
+        refuse(context, "Deklaracja typu dokumentu deklaruje encję &" + entity +
+                            "; z odwołaniem do innej encji, która nie jest odczytywana.");
         return;
     }
     xmlSAX2EntityDecl(context, name, type, publicId, systemId, content);

@@ -219,7 +219,8 @@ TEST_F(ExportsTest, AnImageOfMorePixelsThanAWidgetNeedsIsRefused)
     for (int kind : {PDFWidgetTlo, PDFWidgetObraz}) {
         SCOPED_TRACE(kind);
         EXPECT_EQ(DodajObiektDoParametrow(kind, metrics.c_str()), BladInny);
-        EXPECT_NE(lastError().find("10000 x 10000 pixels, more than the 40000000 allowed"), std::string::npos);
+        EXPECT_NE(lastError().find(ansi("10000 x 10000 pikseli, więcej niż dozwolone 40000000")), std::string::npos)
+            << lastError();
     }
     EXPECT_EQ(take(PodajParametry()), before);
 }

@@ -756,7 +756,7 @@ TEST_F(AuthorizingDataSignerFormTest, AHistoryThatCannotBeWrittenFailsTheCallAft
         click(&form.buttonSign());
     });
     EXPECT_EQ(result, -10);
-    EXPECT_NE(test::lastErrorText().find("has been deleted"), std::string::npos) << test::lastErrorText();
+    EXPECT_NE(test::lastErrorText().find("został usunięty"), std::string::npos) << test::lastErrorText();
     // The document was complete before the history failed.
     EXPECT_EQ(test::readFile(output()), withTypedDefaults(declaration_));
 }

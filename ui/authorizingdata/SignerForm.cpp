@@ -279,8 +279,10 @@ bool SignerForm::eventFilter(QObject* watched, QEvent* event)
     guarded([&] {
         if (!viewHistory_ || watched != viewHistory_->viewport())
             return;
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (event->type() == QEvent::MouseButtonDblClick && mouse->button() == Qt::LeftButton) {
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() != Qt::LeftButton)
+                return;
             // Handled here and not by the grid, which would take its second
             // press for another click on whatever row is under it now.
             consumed = true;

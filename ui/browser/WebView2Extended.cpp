@@ -239,7 +239,7 @@ std::optional<sidrel::Certificate> WebView2Extended::Certificate()
 BrowserProfile& WebView2Extended::browserProfile() const
 {
     if (!profile_)
-        throw InvalidOperationError("The browser has not started.");
+        throw InvalidOperationError("Przeglądarka nie została uruchomiona.");
     return *profile_;
 }
 

@@ -67,7 +67,7 @@ public:
         if (!record)
             throw ArgumentNullError("record");
         if (IndexOf(record.get()))
-            throw ArgumentError("The record is in the list already.");
+            throw ArgumentError("Rekord jest już na liście.");
         entries_.reserve(entries_.size() + 1);
         std::string name = store_.add([&](const RegistryKey& recordKey) { Layout::write(*record, recordKey); });
         if (beforeChange)

@@ -53,7 +53,7 @@ public:
         if (!record)
             throw ArgumentNullError("record");
         if (list_.IndexOf(record.get()))
-            throw ArgumentError("The record is in the list already.");
+            throw ArgumentError("Rekord jest już na liście.");
         const std::size_t index = list_.Count();
         watch(*record);
         try {
