@@ -567,12 +567,7 @@ TEST_F(AuthorizingDataSignerFormTest, TheSameDataInTheDocumentIsAskedAboutFirst)
     EXPECT_EQ(storedHistory().size(), 1u);
 
     // Other data signs without a question.
-    test::whenShown<QMessageBox>(
-        [](QMessageBox& box) {
-            ADD_FAILURE() << "asked: " << box.text().toStdString();
-            box.reject();
-        },
-        std::chrono::seconds(2), false);
+    const test::NothingShown<QMessageBox> noneShown("a message box");
     ASSERT_EQ(signFile(signedOnce,
                        [](SignerForm& form) {
                            typeRecord(form, {"02270803624", "Anna", "Nowak", {}, "10"});
@@ -609,12 +604,7 @@ TEST_F(AuthorizingDataSignerFormTest, AnInvalidRecordMatchingTheDocumentIsWarned
 
 TEST_F(AuthorizingDataSignerFormTest, WhatTheCoreRefusesIsRefusedBeforeAnyWindow)
 {
-    test::whenShown<QDialog>(
-        [](QDialog& dialog) {
-            ADD_FAILURE() << "a dialog was shown: " << dialog.windowTitle().toStdString();
-            dialog.reject();
-        },
-        std::chrono::seconds(1), false);
+    const test::NothingShown<QDialog> noneShown("a dialog");
     const struct {
         const char* name;
         std::string document;

@@ -281,12 +281,7 @@ TEST_F(SignerFormTest, SigningAgainWithTheSameCertificateAsksFirst)
     // Another certificate signs without a question.
     const test::TestCertificate anna = addToSoftStore("anna", "Anna Nowak", "02070803628");
     ASSERT_EQ(UstawParametrString(kAutoSelect, anna.thumbprint().c_str()), 1);
-    test::whenShown<QMessageBox>(
-        [](QMessageBox& box) {
-            ADD_FAILURE() << "asked: " << box.text().toStdString();
-            box.reject();
-        },
-        std::chrono::milliseconds(500), false);
+    const test::NothingShown<QMessageBox> noneShown("a message box");
     ASSERT_EQ(PodpiszPlik(0, 1, input(signedOnce).c_str(), output().c_str(), 0), 1) << test::lastErrorText();
     EXPECT_EQ(countSignedBy(signaturesIn(test::readFile(output())), anna), 1u);
 }
@@ -312,12 +307,7 @@ TEST_F(SignerFormTest, TheHostsCertificateSignsWithoutAClickEvenWhenOthersSortAb
     for (char& c : lowerCase)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     ASSERT_EQ(UstawParametrString(kAutoSelect, lowerCase.c_str()), 1);
-    test::whenShown<QMessageBox>(
-        [](QMessageBox& box) {
-            ADD_FAILURE() << "a message box: " << box.text().toStdString();
-            box.reject();
-        },
-        std::chrono::seconds(2), false);
+    const test::NothingShown<QMessageBox> noneShown("a message box");
     ASSERT_EQ(PodpiszPlik(0, 1, input().c_str(), output().c_str(), 0), 1) << test::lastErrorText();
     const SignaturesInfo signatures = signaturesIn(test::readFile(output()));
     EXPECT_EQ(countSignedBy(signatures, zofia), 1u);
@@ -360,12 +350,7 @@ TEST_F(SignerFormTest, AHostsCertificateThatIsNotListedLeavesTheDialogWaiting)
 TEST_F(SignerFormTest, NoWayOfSigningShowsNothingAndRenewsTheSessionOutput)
 {
     addToSoftStore("jan", "Jan Kowalski", "44051401458");
-    test::whenShown<QDialog>(
-        [](QDialog& dialog) {
-            ADD_FAILURE() << "a dialog was shown: " << dialog.windowTitle().toStdString();
-            dialog.reject();
-        },
-        std::chrono::milliseconds(500), false);
+    const test::NothingShown<QDialog> noneShown("a dialog");
     for (const std::int32_t type : {0, 4}) {
         ASSERT_EQ(UstawParametrString(kSelected, "AB12"), 1);
         EXPECT_EQ(PodpiszPlik(0, type, input().c_str(), output().c_str(), 0), 0) << type;

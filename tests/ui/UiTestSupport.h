@@ -79,6 +79,34 @@ void whenShown(std::function<void(T&)> script, std::chrono::milliseconds timeout
     timer->start(5);
 }
 
+// Fails the test when a visible top-level widget of type T shows while
+// this lives (polled on the event loop, so inside a modal dialog's exec
+// too), and rejects it so that nothing hangs. Scoped, so that it never
+// watches the next test.
+template <class T>
+class NothingShown {
+public:
+    explicit NothingShown(const char* what)
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [what] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (auto* found = dynamic_cast<T*>(widget); found && found->isVisible()) {
+                    ADD_FAILURE() << what << " was shown: " << found->windowTitle().toStdString() << " "
+                                  << found->property("text").toString().toStdString();
+                    if (auto* dialog = dynamic_cast<QDialog*>(found))
+                        dialog->reject();
+                }
+            }
+        });
+        timer_.start(5);
+    }
+    NothingShown(const NothingShown&) = delete;
+    NothingShown& operator=(const NothingShown&) = delete;
+
+private:
+    QTimer timer_;
+};
+
 // Makes `locale` the culture the dialogs show while it lives.
 class ScopedDefaultLocale {
 public:

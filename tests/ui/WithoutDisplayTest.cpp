@@ -3,6 +3,7 @@
 // missing display. Each case runs in a child process of its own, in which
 // no Qt application exists yet.
 #include "UiTestSupport.h"
+#include "support/PdfSamples.h"
 #include "support/TempDir.h"
 
 #include <sidrel/sig_api.h>
@@ -27,6 +28,7 @@ enum class Way { File, Buffer };
 
 struct NoDisplayCase {
     const char* name;
+    std::int32_t signType;
     Way way;
     std::string_view document;
     bool outputIsInput;  // the file form names the input as its output too
@@ -40,15 +42,24 @@ std::ostream& operator<<(std::ostream& out, const NoDisplayCase& c)
     return out << c.name;
 }
 
+const std::string kPdf = test::classicPdf(1);
+
 const NoDisplayCase kCases[] = {
-    {"MalformedXmlFile", Way::File, "<Faktura><Numer>FV/7</Faktura>", false, false, -5,
+    {"MalformedXmlFile", 1, Way::File, "<Faktura><Numer>FV/7</Faktura>", false, false, -5,
      "Podczas analizowania podpisywanej treści napotkano problem!"},
-    {"MalformedXmlBuffer", Way::Buffer, "<Faktura><Numer>FV/7</Faktura>", false, false, -5,
+    {"MalformedXmlBuffer", 1, Way::Buffer, "<Faktura><Numer>FV/7</Faktura>", false, false, -5,
      "Podczas analizowania podpisywanej treści napotkano problem!"},
-    {"InputEqualToOutput", Way::File, kInvoice, true, false, -5, "Nazwa pliku do podpisania"},
-    {"MissingInput", Way::File, kInvoice, false, true, -10, "Plik do podpisania"},
-    {"SoundFileNeedsTheWindow", Way::File, kInvoice, false, false, -10, "Brak ekranu"},
-    {"SoundBufferNeedsTheWindow", Way::Buffer, kInvoice, false, false, -10, "Brak ekranu"},
+    {"InputEqualToOutput", 1, Way::File, kInvoice, true, false, -5, "Nazwa pliku do podpisania"},
+    {"MissingInput", 1, Way::File, kInvoice, false, true, -10, "Plik do podpisania"},
+    {"SoundFileNeedsTheWindow", 1, Way::File, kInvoice, false, false, -10, "Brak ekranu"},
+    {"SoundBufferNeedsTheWindow", 1, Way::Buffer, kInvoice, false, false, -10, "Brak ekranu"},
+    // The authorizing-data dialog and the Trusted Profile dialog check alike.
+    {"AuthorizingDataMalformedXml", 3, Way::File, "<Faktura><Numer>FV/7</Faktura>", false, false, -5,
+     "Podczas analizowania podpisywanej treści napotkano problem!"},
+    {"AuthorizingDataPdf", 3, Way::Buffer, kPdf, false, false, -10,
+     "Nieprawidłowy typ zawartości do podpisania - Dokument PDF!"},
+    {"AuthorizingDataSoundFileNeedsTheWindow", 3, Way::File, kInvoice, false, false, -10, "Brak ekranu"},
+    {"TrustedProfileMissingInput", 2, Way::File, kInvoice, false, true, -10, "Plik do podpisania"},
 };
 
 // Runs one case and exits with 0 when it holds; what went wrong goes to
@@ -65,12 +76,12 @@ const NoDisplayCase kCases[] = {
     std::int32_t code = 0;
     bool slotsCleared = true;
     if (c.way == Way::File) {
-        code = PodpiszPlik(0, 1, input.c_str(), output.c_str(), 0);
+        code = PodpiszPlik(0, c.signType, input.c_str(), output.c_str(), 0);
     } else {
         unsigned char* block = reinterpret_cast<unsigned char*>(0x1234);
         std::int32_t size = 77;
-        code = PodpiszBufor(0, 1, reinterpret_cast<const unsigned char*>(c.document.data()),
-                            static_cast<std::int32_t>(c.document.size()), &block, &size, "faktura.xml", 0);
+        code = PodpiszBufor(0, c.signType, reinterpret_cast<const unsigned char*>(c.document.data()),
+                            static_cast<std::int32_t>(c.document.size()), &block, &size, c.document == kPdf ? "umowa.pdf" : "faktura.xml", 0);
         slotsCleared = block == nullptr && size == 0;
     }
     const std::string message = test::lastErrorText();

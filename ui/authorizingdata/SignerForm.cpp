@@ -71,28 +71,28 @@ public:
 
 }  // namespace
 
-SignerForm::SignerForm(const std::optional<RegistryKey>& settingKey, sidrel::Parameters& parameters,
-                       const CoreFactory& makeCore)
-    : settingKey_(authorizingDataKey(settingKey)), parameters_(parameters), signerCore_(makeCore())
+// The public forms make the subkey and then the core in the arguments of
+// this one (braced, so in that order), before the dialog's widgets exist:
+// a refused input is reported as itself even where no window could be shown.
+SignerForm::SignerForm(RegistryKey settingKey, sidrel::Parameters& parameters, signingcore::Owned<SignerCore> core)
+    : settingKey_(std::move(settingKey)), parameters_(parameters), signerCore_(std::move(core))
 {
     build();
 }
 
 SignerForm::SignerForm(const std::optional<RegistryKey>& settingKey, sidrel::Parameters& parameters,
                        const std::string& fileNameToSign, const std::string& fileNameSigned, ContentType contentType)
-    : SignerForm(settingKey, parameters, [&] {
-          return signingcore::make<SignerCore>(parameters, fileNameToSign, fileNameSigned, contentType);
-      })
+    : SignerForm{authorizingDataKey(settingKey), parameters,
+                 signingcore::make<SignerCore>(parameters, fileNameToSign, fileNameSigned, contentType)}
 {
 }
 
 SignerForm::SignerForm(const std::optional<RegistryKey>& settingKey, sidrel::Parameters& parameters,
                        Stream& streamToSign, Stream& streamSigned, const std::string& attachmentFileName,
                        ContentType contentType)
-    : SignerForm(settingKey, parameters, [&] {
-          return signingcore::make<SignerCore>(parameters, streamToSign, streamSigned, attachmentFileName,
-                                               contentType);
-      })
+    : SignerForm{authorizingDataKey(settingKey), parameters,
+                 signingcore::make<SignerCore>(parameters, streamToSign, streamSigned, attachmentFileName,
+                                               contentType)}
 {
 }
 

@@ -15,7 +15,6 @@
 #include "forms/DialogBase.h"
 #include "forms/SigningCoreParts.h"
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -93,10 +92,7 @@ protected:
     void disposeParts() override;
 
 private:
-    using CoreFactory = std::function<signingcore::Owned<SignerCore>()>;
-
-    SignerForm(const std::optional<RegistryKey>& settingKey, sidrel::Parameters& parameters,
-               const CoreFactory& makeCore);
+    SignerForm(RegistryKey settingKey, sidrel::Parameters& parameters, signingcore::Owned<SignerCore> core);
 
     void build();
     void layOutEditPanel(QWidget& panel);

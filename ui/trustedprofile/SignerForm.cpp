@@ -62,11 +62,15 @@ const Utilities::RuntimeVersion& SignerForm::webView2MinimumVersion()
     return minimum;
 }
 
-SignerForm::SignerForm(const std::optional<RegistryKey>& settingKey, const Runtime& runtime,
-                       const CoreFactory& makeCore)
-    : settingKey_(createSubKey(settingKey, kSubKeyName)),
+// The public forms make the subkey, check the runtime and make the core in
+// the arguments of this one (braced, so in that order), before the
+// dialog's widgets exist: a refused input or a missing runtime is reported
+// as itself even where no window could be shown.
+SignerForm::SignerForm(std::optional<RegistryKey> settingKey, signingcore::Owned<SignerCore> core,
+                       const Runtime& runtime)
+    : settingKey_(std::move(settingKey)),
       pages_(WebPageStageExtension::fromEnvironment()),
-      signerCore_(checkedCore(runtime, makeCore))
+      signerCore_(std::move(core))
 {
     layOut();
     startBrowser(runtime);
@@ -81,19 +85,26 @@ signingcore::Owned<SignerForm::SignerCore> SignerForm::checkedCore(const Runtime
 SignerForm::SignerForm(const std::optional<RegistryKey>& settingKey, sidrel::Parameters& parameters,
                        const std::string& fileNameToSign, const std::string& fileNameSigned, ContentType contentType,
                        const Runtime& runtime)
-    : SignerForm(settingKey, runtime, [&] {
-          return signingcore::make<SignerCore>(parameters, fileNameToSign, fileNameSigned, contentType);
-      })
+    : SignerForm{createSubKey(settingKey, kSubKeyName),
+                 checkedCore(runtime,
+                             [&] {
+                                 return signingcore::make<SignerCore>(parameters, fileNameToSign, fileNameSigned,
+                                                                      contentType);
+                             }),
+                 runtime}
 {
 }
 
 SignerForm::SignerForm(const std::optional<RegistryKey>& settingKey, sidrel::Parameters& parameters,
                        Stream& streamToSign, Stream& streamSigned, const std::string& attachmentFileName,
                        ContentType contentType, const Runtime& runtime)
-    : SignerForm(settingKey, runtime, [&] {
-          return signingcore::make<SignerCore>(parameters, streamToSign, streamSigned, attachmentFileName,
-                                               contentType);
-      })
+    : SignerForm{createSubKey(settingKey, kSubKeyName),
+                 checkedCore(runtime,
+                             [&] {
+                                 return signingcore::make<SignerCore>(parameters, streamToSign, streamSigned,
+                                                                      attachmentFileName, contentType);
+                             }),
+                 runtime}
 {
 }
 

@@ -109,7 +109,7 @@ protected:
 private:
     using CoreFactory = std::function<signingcore::Owned<SignerCore>()>;
 
-    SignerForm(const std::optional<RegistryKey>& settingKey, const Runtime& runtime, const CoreFactory& makeCore);
+    SignerForm(std::optional<RegistryKey> settingKey, signingcore::Owned<SignerCore> core, const Runtime& runtime);
     // Checks the runtime, then builds the core.
     static signingcore::Owned<SignerCore> checkedCore(const Runtime& runtime, const CoreFactory& makeCore);
 
