@@ -20,6 +20,8 @@
 #include <gtest/gtest.h>
 
 
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 
@@ -226,7 +228,10 @@ INSTANTIATE_TEST_SUITE_P(
     test::HttpsTestServer server(certificate, [](const ReceivedRequest&) { return html("strona"); });
     BrowserHarness harness;
     const auto completion = harness.load(QUrl(QString::fromStdString(server.origin() + "/")));
-    std::exit(completion && completion->status == WebErrorStatus::CertificateInvalid ? 0 : 1);
+    // Without exit handlers: tearing Qt WebEngine down under a running
+    // browser is not what this case is about.
+    std::fflush(nullptr);
+    std::_Exit(completion && completion->status == WebErrorStatus::CertificateInvalid ? 0 : 1);
 }
 
 TEST(WebView2ExtendedDeathTest, TheBrowsersOwnLogStaysOffTheHostsStandardError)
