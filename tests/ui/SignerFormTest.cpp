@@ -396,12 +396,7 @@ TEST_F(SignerFormTest, PodpiszBuforFailsWithoutAnyBlock)
          "Podany typ zawartości Pdf jest niezgodny z typem pliku załącznika faktura.xml!"},
         {"no attachment name", invoice, invoiceSize, nullptr, 0, -10, "Nierozpoznawalny typ zawartości"},
     };
-    test::whenShown<SignerForm>(
-        [](SignerForm& form) {
-            ADD_FAILURE() << "the dialog was shown";
-            form.reject();
-        },
-        std::chrono::seconds(1), false);
+    const test::NothingShown<SignerForm> noneShown("the signing dialog");
     for (const BufferCase& c : cases) {
         unsigned char* block = reinterpret_cast<unsigned char*>(0x1234);
         std::int32_t size = 5;
@@ -473,12 +468,7 @@ TEST_F(SignerFormTest, APdfIsSignedThroughTheBuffer)
 TEST_F(SignerFormTest, AnInputTheCoreRefusesShowsNothing)
 {
     addToSoftStore("jan", "Jan Kowalski", "44051401458");
-    test::whenShown<SignerForm>(
-        [](SignerForm& form) {
-            ADD_FAILURE() << "the dialog was shown";
-            form.reject();
-        },
-        std::chrono::seconds(1), false);
+    const test::NothingShown<SignerForm> noneShown("the signing dialog");
 
     const auto broken = input("<Faktura><Numer>FV/7</Faktura>");
     EXPECT_EQ(PodpiszPlik(0, 1, broken.c_str(), output().c_str(), 0), -5);

@@ -324,12 +324,7 @@ TEST_F(SigningExportsTest, WhileADialogIsOpenKeyProvidersAskThroughThePinDialog)
     EXPECT_EQ(cancelled, std::nullopt);
 
     // Outside a signing no dialog asks: the request counts as cancelled.
-    test::whenShown<PinPromptDialog>(
-        [](PinPromptDialog& prompt) {
-            ADD_FAILURE() << "a PIN dialog was shown outside a signing";
-            prompt.reject();
-        },
-        std::chrono::milliseconds(300), false);
+    const test::NothingShown<PinPromptDialog> noneShown("a PIN dialog");
     EXPECT_EQ(PinPrompt::ask({PinRequest::Kind::Pin, "SoftHSM", false}), std::nullopt);
 }
 

@@ -41,14 +41,13 @@ QApplication& application();
 // Runs `script` once a visible top-level widget of type T is showing
 // (polled on the event loop, so that it runs inside a modal dialog's exec).
 // Gives up after `timeout`, closing every dialog, so that a test never
-// hangs; that counts as a failure when `mustShow`.
+// hangs; that counts as a failure.
 template <class T>
-void whenShown(std::function<void(T&)> script, std::chrono::milliseconds timeout = std::chrono::seconds(20),
-               bool mustShow = true)
+void whenShown(std::function<void(T&)> script, std::chrono::milliseconds timeout = std::chrono::seconds(20))
 {
     auto* timer = new QTimer(qApp);
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    QObject::connect(timer, &QTimer::timeout, [timer, script = std::move(script), deadline, mustShow, timeout] {
+    QObject::connect(timer, &QTimer::timeout, [timer, script = std::move(script), deadline, timeout] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             if (auto* found = dynamic_cast<T*>(widget); found && found->isVisible()) {
                 timer->stop();
@@ -68,8 +67,6 @@ void whenShown(std::function<void(T&)> script, std::chrono::milliseconds timeout
         if (std::chrono::steady_clock::now() > deadline) {
             timer->stop();
             timer->deleteLater();
-            if (!mustShow)
-                return;
             ADD_FAILURE() << "no dialog of the expected type was shown";
             for (QWidget* widget : QApplication::topLevelWidgets())
                 if (auto* dialog = qobject_cast<QDialog*>(widget))
