@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <functional>
 
@@ -216,6 +219,18 @@ TEST(CurrentUserHive, LivesInTheConfigFolder)
         const test::ScopedEnvironment xdg("XDG_CONFIG_HOME", ignored);
         EXPECT_EQ(RegistryHive::currentUserFile(), "/home/jan/.config/Tolmek/registry.sqlite");
     }
+}
+
+// A service or a scheduled job runs without HOME: the password database
+// knows the home folder.
+TEST(CurrentUserHive, WithoutHomeLivesInTheHomeFolderOfThePasswordDatabase)
+{
+    const passwd* user = getpwuid(getuid());
+    ASSERT_NE(user, nullptr);
+    const test::ScopedEnvironment home("HOME", std::nullopt);
+    const test::ScopedEnvironment xdg("XDG_CONFIG_HOME", std::nullopt);
+    EXPECT_EQ(RegistryHive::currentUserFile(),
+              std::filesystem::path(user->pw_dir) / ".config" / "Tolmek" / "registry.sqlite");
 }
 
 TEST(TolmekRegistryTest, TheComponentKeyIsCreatedInTheUsersHive)

@@ -1,10 +1,10 @@
 #include "registry/RegistryHive.h"
 
 #include "base/SystemErrorText.h"
+#include "base/UserFolders.h"
 #include "registry/RegistryError.h"
 #include "registry/RegistryKey.h"
 
-#include <cstdlib>
 #include <system_error>
 
 namespace sidrel::ui {
@@ -26,18 +26,6 @@ CREATE TABLE IF NOT EXISTS registry_values(
     UNIQUE(key, name));
 INSERT OR IGNORE INTO keys(id, parent, name) VALUES(1, NULL, '');
 )";
-
-std::filesystem::path configHome()
-{
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg && *xdg == '/')
-        return xdg;
-    const char* home = std::getenv("HOME");
-    if (!home || !*home)
-        throw RegistryError("Nie można ustalić folderu rejestru ustawień użytkownika: "
-                            "zmienne XDG_CONFIG_HOME i HOME nie są ustawione.");
-    return std::filesystem::path(home) / ".config";
-}
 
 }  // namespace
 
@@ -65,7 +53,12 @@ std::shared_ptr<RegistryHive> RegistryHive::open(const std::filesystem::path& fi
 
 std::filesystem::path RegistryHive::currentUserFile()
 {
-    return configHome() / "Tolmek" / "registry.sqlite";
+    const std::filesystem::path config = UserFolders::configHome();
+    if (config.empty())
+        throw RegistryError("Nie można ustalić folderu rejestru ustawień użytkownika: proces nie ma folderu "
+                            "domowego (zmienne XDG_CONFIG_HOME i HOME nie są ustawione, a baza użytkowników "
+                            "go nie podaje).");
+    return config / "Tolmek" / "registry.sqlite";
 }
 
 std::shared_ptr<RegistryHive> RegistryHive::currentUser()

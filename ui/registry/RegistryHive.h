@@ -26,8 +26,8 @@ public:
     // ("HKEY_CURRENT_USER"), which the names of all keys start with.
     static std::shared_ptr<RegistryHive> open(const std::filesystem::path& file, std::string rootName);
 
-    // The current user's hive: $XDG_CONFIG_HOME/Tolmek/registry.sqlite,
-    // ~/.config when XDG_CONFIG_HOME is unset, empty or relative.
+    // The current user's hive: Tolmek/registry.sqlite in the user's
+    // settings folder (UserFolders::configHome()).
     static std::filesystem::path currentUserFile();
     // Opens it; a failure tells the user which file could not be opened and why.
     static std::shared_ptr<RegistryHive> currentUser();
