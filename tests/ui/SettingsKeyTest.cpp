@@ -1,6 +1,7 @@
 #include "registry/RegistryHive.h"
 #include "registry/RegistryKey.h"
 
+#include "ChildFindings.h"
 #include "UiTestSupport.h"
 #include "support/TempDir.h"
 
@@ -24,14 +25,25 @@ std::optional<RegistryKey> componentKey()
     return RegistryHive::currentUser()->root().OpenSubKey("Software\\Kelo\\Tolmek\\Components\\14");
 }
 
+[[noreturn]] void openTheKeyByTheFirstCallThatNeedsIt(const std::filesystem::path& folder)
+{
+    setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+    test::ChildFindings found;
+    found.expect(PodpiszPlik(0, 0, "faktura.xml", nullptr, 0) == 0, "type 0 did not give 0");
+    found.expect(test::lastErrorText().empty(), "type 0 left a last error: " + test::lastErrorText());
+    found.expect(!componentKey(), "a call without a dialog opened the key");
+    // The qualified dialog's core then refuses the missing input.
+    found.expect(PodpiszPlik(0, 1, "brak-pliku.xml", nullptr, 0) == -10, "the missing input was not refused");
+    found.expect(componentKey().has_value(), "the call that needs a dialog did not open the key");
+    found.finish(folder);
+}
+
+// In a child process of its own, so that no earlier call of the program
+// has opened the key.
 TEST(SettingsKeyTest, TheFirstSigningCallThatNeedsADialogOpensTheComponentKey)
 {
-    EXPECT_EQ(PodpiszPlik(0, 0, "faktura.xml", nullptr, 0), 0);
-    EXPECT_EQ(test::lastErrorText(), "");
-    EXPECT_FALSE(componentKey());
-    // The qualified dialog's core then refuses the missing input.
-    EXPECT_EQ(PodpiszPlik(0, 1, "brak-pliku.xml", nullptr, 0), -10);
-    EXPECT_TRUE(componentKey());
+    const test::TempDir folder;
+    EXPECT_EXIT(openTheKeyByTheFirstCallThatNeedsIt(folder.path()), testing::ExitedWithCode(0), "");
 }
 
 // A per-user registry that cannot be used, made below the configuration
