@@ -20,15 +20,31 @@ std::filesystem::path home()
     return {};
 }
 
+namespace {
+
+// An XDG base folder: the variable's value when it is an absolute path,
+// else `fallback` below the home folder.
+std::filesystem::path baseFolder(const char* variable, const std::filesystem::path& fallback)
+{
+    std::filesystem::path configured;
+    if (const char* value = std::getenv(variable); value && *value)
+        configured = value;
+    if (configured.is_absolute())
+        return configured;
+    const std::filesystem::path user = home();
+    return user.empty() ? std::filesystem::path() : user / fallback;
+}
+
+}  // namespace
+
 std::filesystem::path dataHome()
 {
-    std::filesystem::path data;
-    if (const char* configured = std::getenv("XDG_DATA_HOME"); configured && *configured)
-        data = configured;
-    if (data.is_absolute())
-        return data;
-    const std::filesystem::path user = home();
-    return user.empty() ? std::filesystem::path() : user / ".local" / "share";
+    return baseFolder("XDG_DATA_HOME", std::filesystem::path(".local") / "share");
+}
+
+std::filesystem::path configHome()
+{
+    return baseFolder("XDG_CONFIG_HOME", ".config");
 }
 
 }  // namespace sidrel::UserFolders

@@ -14,4 +14,8 @@ SIDREL_CXX_API std::filesystem::path home();
 // unset, empty or relative; empty when there is no home folder either.
 SIDREL_CXX_API std::filesystem::path dataHome();
 
+// The user's settings folder: $XDG_CONFIG_HOME, or ~/.config when that is
+// unset, empty or relative; empty when there is no home folder either.
+SIDREL_CXX_API std::filesystem::path configHome();
+
 }  // namespace sidrel::UserFolders

@@ -2,21 +2,32 @@
 // what a failed or a concurrent write leaves behind, records that cannot be
 // read back, and the table model over it.
 #include "authorizingdata/DataRecordLayout.h"
+#include "authorizingdata/SignerForm.h"
 #include "forms/GridLook.h"
+#include "io/MemoryStream.h"
 #include "models/DataRecordListModel.h"
 #include "registry/RegistryHive.h"
+#include "registry/TolmekRegistry.h"
 
 #include "AuthorizingDataRecords.h"
 #include "UiTestSupport.h"
+#include "support/AuthorizingDataSamples.h"
 #include "support/ChildProcess.h"
 #include "support/ScopedTimeZone.h"
 #include "support/TempDir.h"
 
+#include <sidrel/sig_api.h>
+#include <sidrel/sig_ui.h>
+
 #include <QAbstractItemModelTester>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 
 namespace sidrel::ui {
@@ -25,6 +36,7 @@ namespace {
 using ::sidrel::AuthorizingData::DataRecord;
 using AuthorizingData::DataRecordLayout;
 using AuthorizingData::DataRecordSource;
+using AuthorizingData::Forms::SignerForm;
 using History = RegistryCollection<DataRecord, DataRecordLayout>;
 
 using test::expectRecord;
@@ -186,6 +198,8 @@ TEST_F(AuthorizingDataHistoryTest, AFailedWriteLeavesNoHalfRecord)
     EXPECT_THROW(failing.Add(recordOf({"2"})), IoError);
     EXPECT_EQ(failing.Count(), 1u) << "the memory list changed";
     EXPECT_THROW(failing.Save(0), IoError);
+    EXPECT_THROW(failing.Update(0, [](DataRecord& record, const DataRecord*) { record.setRank(7); }), IoError);
+    EXPECT_EQ(failing[0]->Rank(), 0u) << "the record in memory took a change that was not stored";
     EXPECT_EQ(storedNames(), before) << "a half record stayed";
     EXPECT_EQ(key_.GetValue("NextRecord"), counterBefore);
     const History reread(historyKey(open()));
@@ -248,6 +262,102 @@ TEST_F(AuthorizingDataHistoryTest, TwoProcessesAddingAtOnceLoseNothing)
         ids.insert(*reread[i]->Identyfikator());
     EXPECT_EQ(reread.Count(), 2u * kRecords);
     EXPECT_EQ(ids.size(), 2u * kRecords);
+}
+
+// How the dialog counts a use of a stored record.
+void countUse(DataRecord& record, const DataRecord* stored)
+{
+    record.setRank((stored ? stored->Rank() : record.Rank()) + 1);
+}
+
+TEST_F(AuthorizingDataHistoryTest, AnUpdateStartsFromTheStoredRecordAndKeepsTheEditsInMemory)
+{
+    History(key_).Add(recordOf({"44051401458", "Jan", "Kowalski"}));
+    // Both loaded before either counts a use, as two processes may.
+    History mine(key_);
+    History theirs(historyKey(open()));
+    theirs.Update(0, countUse);
+    mine[0]->setNazwisko("Kowalski-Nowak");
+    mine.Update(0, countUse);
+
+    EXPECT_EQ(theirs[0]->Rank(), 1u);
+    EXPECT_EQ(mine[0]->Rank(), 2u) << "the record in memory did not take the stored count";
+    const History reread(historyKey(open()));
+    ASSERT_EQ(reread.Count(), 1u);
+    EXPECT_EQ(reread[0]->Rank(), 2u) << "a use counted by another holder was lost";
+    EXPECT_EQ(reread[0]->Nazwisko(), "Kowalski-Nowak");
+
+    // Deleted meanwhile by another holder: stored again, counted on what
+    // this one holds.
+    theirs.RemoveAt(0);
+    mine.Update(0, countUse);
+    EXPECT_EQ(History(historyKey(open()))[0]->Rank(), 3u);
+}
+
+// Where the child process of a test finds the settings of its parent.
+constexpr const char* kParentConfigHome = "SIDREL_TEST_PARENT_CONFIG_HOME";
+
+// Takes the first history entry through the select column and signs.
+void signWithTheFirstEntry(SignerForm& form)
+{
+    const QModelIndex select = form.historyModel().index(0, DataRecordListModel::Select);
+    QTest::mouseClick(form.viewHistory().viewport(), Qt::LeftButton, {},
+                      form.viewHistory().visualRect(select).center());
+    test::click(&form.buttonSign());
+}
+
+// Run by AnEntryReusedByTwoProcessesAtOnceCountsBothUses in a process of
+// its own: reuses the first entry of the parent's history through the
+// signing export.
+TEST(AuthorizingDataHistoryChildProcess, DISABLED_SignsWithTheFirstEntry)
+{
+    const char* parentConfig = std::getenv(kParentConfigHome);
+    ASSERT_NE(parentConfig, nullptr);
+    setenv("XDG_CONFIG_HOME", parentConfig, 1);
+    test::application();
+    test::whenShown<SignerForm>(signWithTheFirstEntry);
+    const std::string declaration = test::taxDeclaration();
+    unsigned char* block = nullptr;
+    std::int32_t size = 0;
+    EXPECT_EQ(PodpiszBufor(0, 3, reinterpret_cast<const unsigned char*>(declaration.data()),
+                           static_cast<std::int32_t>(declaration.size()), &block, &size, "pit37.xml", 0),
+              1)
+        << test::lastErrorText();
+    LocalFree(block);
+}
+
+// This process's dialog loads the history, another process signs with the
+// same entry, then this dialog signs with it: both uses count.
+TEST_F(AuthorizingDataHistoryTest, AnEntryReusedByTwoProcessesAtOnceCountsBothUses)
+{
+    test::application();
+    const test::TempDir config;
+    const RegistryKey component =
+        RegistryHive::open(config / "Tolmek" / "registry.sqlite", "HKEY_CURRENT_USER")
+            ->root()
+            .CreateSubKey(TolmekRegistry::componentPath(TolmekRegistry::kSidrelComponentCodeId));
+    const std::string historyPath = std::string(SignerForm::kSubKeyName) + "\\" + SignerForm::kHistoryKeyName;
+    History(component.CreateSubKey(historyPath)).Add(recordOf({"44051401458", "Jan", "Kowalski"}));
+    Parameters parameters;
+    MemoryStream in{test::taxDeclaration()};
+    MemoryStream out;
+    SignerForm form(component, parameters, in, out, "pit37.xml");
+    {
+        const test::ScopedEnvironment parent(kParentConfigHome, config.path().string());
+        const test::ProcessResult other =
+            test::runProcess({std::filesystem::read_symlink("/proc/self/exe").string(),
+                              "--gtest_also_run_disabled_tests",
+                              "--gtest_filter=AuthorizingDataHistoryChildProcess.DISABLED_SignsWithTheFirstEntry"});
+        ASSERT_EQ(other.exitCode, 0) << other.output;
+    }
+    test::whenShown<SignerForm>(signWithTheFirstEntry);
+    ASSERT_EQ(form.run(), QDialog::Accepted) << test::lastErrorText();
+    form.Dispose();
+
+    const History stored(component.CreateSubKey(historyPath));
+    ASSERT_EQ(stored.Count(), 1u);
+    EXPECT_EQ(stored[0]->Rank(), 2u) << "the other process's use was lost";
+    EXPECT_EQ(form.history()[0]->Rank(), 2u);
 }
 
 TEST_F(AuthorizingDataHistoryTest, TheModelFollowsEveryChangeOfTheList)

@@ -1,15 +1,24 @@
 #include "registry/RegistryError.h"
 #include "registry/RegistryHive.h"
 #include "registry/RegistryKey.h"
+#include "registry/RegistryStoreFile.h"
 #include "registry/RegistryTransaction.h"
 #include "registry/TolmekRegistry.h"
 
+#include "base/Clock.h"
+
+#include "DamagedStore.h"
 #include "UiTestSupport.h"
 #include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <fstream>
 #include <functional>
 
@@ -165,11 +174,84 @@ TEST_F(RegistryTest, NestedTransactionsCommitOrRollBackTheirOwnWork)
     EXPECT_FALSE(reread.OpenSubKey("E"));
 }
 
-TEST_F(RegistryTest, AFileThatIsNoDatabaseIsRefusedClearly)
+// Other names in the store's folder than the store itself.
+std::vector<std::string> otherNamesBeside(const std::filesystem::path& store)
 {
-    const auto garbage = folder_.write("garbage.sqlite", std::string(4096, '\x5A'));
-    EXPECT_THROW(RegistryHive::open(garbage, "HKEY_CURRENT_USER"), RegistryError);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(store.parent_path()))
+        if (entry.path() != store)
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(RegistryTest, AStoreFoundDamagedWhenOpenedIsKeptAsideAndAFreshOneMade)
+{
+    const Clock::Override clock(DateTime(2024, 3, 15, 9, 45, 30, DateTimeKind::Local));
+    for (const test::StoreDamage& damage : test::kStoreDamages) {
+        SCOPED_TRACE(damage.name);
+        const test::TempDir folder;
+        const std::filesystem::path store = folder / "registry.sqlite";
+        RegistryHive::open(store, "HKEY_CURRENT_USER")->root().CreateSubKey("Software\\Test").SetValue(
+            "v", RegistryValue::dword(1));
+        damage.damage(store);
+        const std::string damagedBytes = test::readFile(store);
+
+        const RegistryKey key = RegistryHive::open(store, "HKEY_CURRENT_USER")->root().CreateSubKey("Software\\Test");
+        EXPECT_FALSE(key.GetValue("v")) << "not a fresh store";
+        key.SetValue("w", RegistryValue::dword(2));
+        ASSERT_EQ(otherNamesBeside(store), std::vector<std::string>{"registry.sqlite.damaged-2024-03-15T09-45-30"});
+        EXPECT_EQ(test::readFile(folder / "registry.sqlite.damaged-2024-03-15T09-45-30"), damagedBytes);
+    }
     EXPECT_THROW(RegistryHive::open("/dev/null/registry.sqlite", "HKEY_CURRENT_USER"), RegistryError);
+}
+
+// Two holders of one store, as two processes or two hives of one process
+// are, meet the damage one after the other: the first keeps the damaged
+// file aside and makes a fresh store, the second joins that one instead of
+// moving it aside too. Their keys go on in the fresh store.
+TEST_F(RegistryTest, AStoreDamagedWhileOpenIsReplacedOnceForAllItsHolders)
+{
+    for (const test::StoreDamage& damage : test::kStoreDamages) {
+        SCOPED_TRACE(damage.name);
+        const test::TempDir folder;
+        const std::filesystem::path store = folder / "registry.sqlite";
+        const RegistryKey first = RegistryHive::open(store, "HKEY_CURRENT_USER")->root().CreateSubKey("A\\B");
+        const RegistryKey second = RegistryHive::open(store, "HKEY_CURRENT_USER")->root().CreateSubKey("A\\B");
+        first.SetValue("przed", RegistryValue::dword(0));
+        damage.damage(store);
+
+        first.SetValue("pierwszy", RegistryValue::dword(1));
+        second.SetValue("drugi", RegistryValue::dword(2));
+        EXPECT_EQ(second.GetValueNames(), (std::vector<std::string>{"pierwszy", "drugi"}));
+        EXPECT_EQ(otherNamesBeside(store).size(), 1u);
+        const auto reread = RegistryHive::open(store, "HKEY_CURRENT_USER")->root().OpenSubKey("A\\B");
+        ASSERT_TRUE(reread);
+        EXPECT_EQ(reread->GetValue("pierwszy"), RegistryValue::dword(1));
+        EXPECT_EQ(reread->GetValue("drugi"), RegistryValue::dword(2));
+    }
+}
+
+// Under a name no earlier damaged copy has taken, a companion's included,
+// and with its companions: a journal left beside the fresh store would be
+// played back into it.
+TEST(RegistryStoreFileTest, ADamagedFileGoesAsideWithItsCompanionsUnderAFreeName)
+{
+    const test::TempDir folder;
+    const std::string base = "registry.sqlite.damaged-2024-03-15T09-45-30";
+    folder.write(base, "wcześniej odłożona");
+    folder.write(base + "-2-journal", "dziennik wcześniej odłożonej");
+    const std::filesystem::path store = folder.write("registry.sqlite", "baza");
+    folder.write("registry.sqlite-journal", "dziennik");
+    folder.write("registry.sqlite-wal", "log");
+
+    const DateTime now(2024, 3, 15, 9, 45, 30, 1'234'567, DateTimeKind::Local);
+    EXPECT_EQ(RegistryStoreFile::moveAside(store, now), folder / (base + "-3"));
+    EXPECT_EQ(otherNamesBeside(store), (std::vector<std::string>{base, base + "-2-journal", base + "-3",
+                                                                 base + "-3-journal", base + "-3-wal"}));
+    EXPECT_EQ(test::readFile(folder / (base + "-3")), "baza");
+    EXPECT_EQ(test::readFile(folder / (base + "-3-journal")), "dziennik");
+    EXPECT_EQ(test::readFile(folder / base), "wcześniej odłożona");
 }
 
 TEST_F(RegistryTest, FailuresAreToldInPolish)
@@ -215,6 +297,74 @@ TEST(CurrentUserHive, LivesInTheConfigFolder)
                                                      std::optional<std::string>("wzgledny")}) {
         const test::ScopedEnvironment xdg("XDG_CONFIG_HOME", ignored);
         EXPECT_EQ(RegistryHive::currentUserFile(), "/home/jan/.config/Tolmek/registry.sqlite");
+    }
+}
+
+// A service or a scheduled job runs without HOME: the password database
+// knows the home folder.
+TEST(CurrentUserHive, WithoutHomeLivesInTheHomeFolderOfThePasswordDatabase)
+{
+    const passwd* user = getpwuid(getuid());
+    ASSERT_NE(user, nullptr);
+    const test::ScopedEnvironment home("HOME", std::nullopt);
+    const test::ScopedEnvironment xdg("XDG_CONFIG_HOME", std::nullopt);
+    EXPECT_EQ(RegistryHive::currentUserFile(),
+              std::filesystem::path(user->pw_dir) / ".config" / "Tolmek" / "registry.sqlite");
+}
+
+// Sets the process's file mode mask while it lives, so that what the store
+// allows does not depend on the mask the tests were started with.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : previous_(umask(mask)) {}
+    ~ScopedUmask() { umask(previous_); }
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+private:
+    mode_t previous_;
+};
+
+std::filesystem::perms modeOf(const std::filesystem::path& path)
+{
+    return std::filesystem::status(path).permissions();
+}
+
+// The store holds PESEL and NIP numbers, names and amounts: no other local
+// user may read it, whether the store is new or was made by an earlier
+// version, while the user's own configuration folder keeps its mode.
+TEST(CurrentUserHive, IsPrivateToItsUser)
+{
+    using std::filesystem::perms;
+    const ScopedUmask mask(022);
+    const struct {
+        const char* name;
+        bool madeEarlier;
+    } cases[] = {{"a new store in a new configuration folder", false}, {"a store made earlier", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::TempDir folder;
+        const std::filesystem::path config = folder / "config";
+        const std::filesystem::path store = config / "Tolmek" / "registry.sqlite";
+        if (c.madeEarlier) {
+            std::filesystem::create_directories(store.parent_path());
+            std::filesystem::permissions(config, perms(0755));
+            std::filesystem::permissions(store.parent_path(), perms(0755));
+            std::ofstream(store).close();
+            std::filesystem::permissions(store, perms(0644));
+        }
+        const test::ScopedEnvironment xdg("XDG_CONFIG_HOME", config.string());
+        const RegistryKey key = RegistryHive::currentUser()->root().CreateSubKey("Software\\Test");
+
+        EXPECT_EQ(modeOf(config), c.madeEarlier ? perms(0755) : perms(0700)) << "the configuration folder";
+        EXPECT_EQ(modeOf(store.parent_path()), perms(0700));
+        EXPECT_EQ(modeOf(store), perms(0600));
+        // SQLite's journal exists while a write is under way.
+        RegistryTransaction writing(key, RegistryTransaction::Mode::Write);
+        key.SetValue("v", RegistryValue::string(std::string(10'000, 'x')));
+        const std::filesystem::path journal = store.string() + "-journal";
+        ASSERT_TRUE(std::filesystem::exists(journal));
+        EXPECT_EQ(modeOf(journal), perms(0600));
     }
 }
 

@@ -349,13 +349,15 @@ void SignerForm::recordUse()
     const std::shared_ptr<DataRecord> record = Data();
     const DateTime now = Clock::now();
     for (std::size_t index = 0; index < historySource_->Count(); ++index) {
-        DataRecord& stored = *(*historySource_)[index];
-        if (!stored.Equals(record.get()))
+        if (!(*historySource_)[index]->Equals(record.get()))
             continue;
-        // The stored record keeps its own texts.
-        stored.setRank(stored.Rank() + 1);
-        stored.setDataUzycia(now);
-        historySource_->Save(index);
+        // The stored record keeps its own texts. Its Rank is counted on the
+        // one stored now, which another process may have raised since the
+        // history was loaded.
+        historySource_->Update(index, [now](DataRecord& used, const DataRecord* stored) {
+            used.setRank((stored ? stored->Rank() : used.Rank()) + 1);
+            used.setDataUzycia(now);
+        });
         return;
     }
     record->setDataZapisu(now);

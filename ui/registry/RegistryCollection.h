@@ -82,6 +82,31 @@ public:
         store_.save(entry.name, [&](const RegistryKey& recordKey) { Layout::write(*entry.record, recordKey); });
     }
 
+    // Changes the record at `index` by `change(record, stored)` and stores
+    // it, where `stored` is the record as another holder of the list may
+    // have stored it since it was loaded (null when deleted or unreadable).
+    // The stored record is read, changed and written in one write
+    // transaction, so that no change stored meanwhile is lost; `change`
+    // must give the same result for the same record and stored record, as
+    // the record in memory takes it only once it is stored.
+    using Change = std::function<void(Record& record, const Record* stored)>;
+    void Update(std::size_t index, const Change& change)
+    {
+        const Entry& entry = entries_.at(index);
+        Pointer stored;
+        store_.save(entry.name, [&](const RegistryKey& recordKey) {
+            stored = Layout::read(recordKey);
+            // The record as it is in memory, read back as a copy to change.
+            Layout::write(*entry.record, recordKey);
+            const Pointer changed = Layout::read(recordKey);
+            if (!changed)
+                throw ArgumentError("Rekordu nie można odczytać po zapisaniu.");
+            change(*changed, stored.get());
+            Layout::write(*changed, recordKey);
+        });
+        change(*entry.record, stored.get());
+    }
+
     // Deletes the record at `index` from the registry and the list.
     void RemoveAt(std::size_t index, const BeforeChange& beforeChange = {})
     {

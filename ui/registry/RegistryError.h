@@ -12,4 +12,10 @@ public:
     using Error::Error;
 };
 
+// SQLite reports the database as malformed, or as no database at all.
+class SIDREL_CXX_API RegistryDamagedError : public RegistryError {
+public:
+    using RegistryError::RegistryError;
+};
+
 }  // namespace sidrel::ui

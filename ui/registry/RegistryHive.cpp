@@ -1,11 +1,8 @@
 #include "registry/RegistryHive.h"
 
-#include "base/SystemErrorText.h"
-#include "registry/RegistryError.h"
+#include "base/Clock.h"
+#include "base/UserFolders.h"
 #include "registry/RegistryKey.h"
-
-#include <cstdlib>
-#include <system_error>
 
 namespace sidrel::ui {
 namespace {
@@ -27,45 +24,67 @@ CREATE TABLE IF NOT EXISTS registry_values(
 INSERT OR IGNORE INTO keys(id, parent, name) VALUES(1, NULL, '');
 )";
 
-std::filesystem::path configHome()
-{
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg && *xdg == '/')
-        return xdg;
-    const char* home = std::getenv("HOME");
-    if (!home || !*home)
-        throw RegistryError("Nie można ustalić folderu rejestru ustawień użytkownika: "
-                            "zmienne XDG_CONFIG_HOME i HOME nie są ustawione.");
-    return std::filesystem::path(home) / ".config";
-}
-
 }  // namespace
 
-RegistryHive::RegistryHive(PrivateTag, std::filesystem::path file, std::string rootName, sqlite::Connection connection)
-    : file_(std::move(file)), rootName_(std::move(rootName)), connection_(std::move(connection))
+RegistryHive::RegistryHive(PrivateTag, std::filesystem::path file, std::string rootName)
+    : file_(std::move(file)), rootName_(std::move(rootName))
 {
 }
 
 std::shared_ptr<RegistryHive> RegistryHive::open(const std::filesystem::path& file, std::string rootName)
 {
-    std::error_code error;
-    std::filesystem::create_directories(file.parent_path(), error);
-    if (error)
-        throw RegistryError("Nie można utworzyć folderu rejestru " + file.parent_path().string() + ": " +
-                            systemErrorText(error.value()) + ".");
-    sqlite::Connection connection = sqlite::open(file, kBusyTimeoutMs);
+    auto hive = std::make_shared<RegistryHive>(PrivateTag{}, file, std::move(rootName));
+    try {
+        hive->connect();
+    } catch (const RegistryDamagedError&) {
+        hive->replaceDamagedFile();
+    }
+    return hive;
+}
+
+void RegistryHive::connect(const std::optional<RegistryStoreFile::Identity>& damagedIdentity)
+{
+    connection_.reset();
+    RegistryStoreFile::makeFolder(file_);
+    sqlite::Connection connection;
+    {
+        const RegistryStoreFile::FolderLock lock(file_);
+        // Another holder of the file may have put a fresh one in its place.
+        if (damagedIdentity && RegistryStoreFile::identity(file_) == damagedIdentity)
+            RegistryStoreFile::moveAside(file_, Clock::now());
+        identity_ = RegistryStoreFile::prepare(file_);
+        connection = sqlite::open(file_, RegistryStorePolicy::kBusyTimeoutMs);
+    }
     sqlite::execute(connection.get(), "PRAGMA foreign_keys = ON");
     {
         sqlite::Transaction transaction(connection.get(), sqlite::Transaction::Mode::Write);
         sqlite::execute(connection.get(), kSchema);
         transaction.commit();
     }
-    return std::make_shared<RegistryHive>(PrivateTag{}, file, std::move(rootName), std::move(connection));
+    connection_ = std::move(connection);
+}
+
+void RegistryHive::replaceDamagedFile()
+{
+    ++generation_;
+    connect(identity_);
+}
+
+sqlite3* RegistryHive::connection()
+{
+    if (!connection_)
+        connect();
+    return connection_.get();
 }
 
 std::filesystem::path RegistryHive::currentUserFile()
 {
-    return configHome() / "Tolmek" / "registry.sqlite";
+    const std::filesystem::path config = UserFolders::configHome();
+    if (config.empty())
+        throw RegistryError("Nie można ustalić folderu rejestru ustawień użytkownika: proces nie ma folderu "
+                            "domowego (zmienne XDG_CONFIG_HOME i HOME nie są ustawione, a baza użytkowników "
+                            "go nie podaje).");
+    return config / "Tolmek" / "registry.sqlite";
 }
 
 std::shared_ptr<RegistryHive> RegistryHive::currentUser()

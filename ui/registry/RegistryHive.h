@@ -1,7 +1,10 @@
 #pragma once
 
+#include "registry/RegistryError.h"
+#include "registry/RegistryStoreFile.h"
 #include "registry/Sqlite.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -11,23 +14,26 @@ namespace sidrel::ui {
 class RegistryKey;
 
 // One registry hive: a tree of keys with typed values, kept in one SQLite
-// database file. Every write runs in its own write transaction, so hives
-// opened by several processes at once never lose an update. Key and value
-// names compare without regard to ASCII letter case, as on Windows.
+// database file (RegistryStoreFile: private to its user, a damaged one kept
+// aside). Every write runs in its own write transaction, so hives opened by
+// several processes at once never lose an update. Key and value names
+// compare without regard to ASCII letter case, as on Windows.
+//
+// The hive holds only settings that can start again empty (the certificate
+// ranking, the authorizing-data history): when SQLite finds its file
+// damaged, at opening or later, the file is moved aside, a fresh one is
+// made and the operation runs again on it.
 //
 // Used from one thread; keys opened from the hive keep it open.
 class RegistryHive : public std::enable_shared_from_this<RegistryHive> {
 public:
-    // How long a write waits for another process's transaction.
-    static constexpr int kBusyTimeoutMs = 30'000;
-
     // Opens the hive in `file`, making its folder, the file and the tables
     // when missing. `rootName` is the name of the root key
     // ("HKEY_CURRENT_USER"), which the names of all keys start with.
     static std::shared_ptr<RegistryHive> open(const std::filesystem::path& file, std::string rootName);
 
-    // The current user's hive: $XDG_CONFIG_HOME/Tolmek/registry.sqlite,
-    // ~/.config when XDG_CONFIG_HOME is unset, empty or relative.
+    // The current user's hive: Tolmek/registry.sqlite in the user's
+    // settings folder (UserFolders::configHome()).
     static std::filesystem::path currentUserFile();
     // Opens it; a failure tells the user which file could not be opened and why.
     static std::shared_ptr<RegistryHive> currentUser();
@@ -36,7 +42,30 @@ public:
 
     const std::filesystem::path& file() const noexcept { return file_; }
     const std::string& rootName() const noexcept { return rootName_; }
-    sqlite3* connection() const noexcept { return connection_.get(); }
+    // The open connection; after a damaged file could not be replaced, an
+    // attempt to replace it again.
+    sqlite3* connection();
+
+    // Counts the fresh files made in place of damaged ones: a key id of an
+    // earlier generation names nothing in the current file.
+    std::uint64_t generation() const noexcept { return generation_; }
+
+    // Runs `operation`. When SQLite finds the file damaged and no
+    // transaction is open around the operation, moves the file aside, makes
+    // a fresh one and runs the operation once more; inside a transaction
+    // the failure goes to the outermost operation, which does that.
+    template <class Operation>
+    decltype(auto) recovering(Operation&& operation)
+    {
+        if (connection_ && sqlite3_get_autocommit(connection_.get()) == 0)
+            return operation();
+        try {
+            return operation();
+        } catch (const RegistryDamagedError&) {
+            replaceDamagedFile();
+        }
+        return operation();
+    }
 
     static constexpr std::int64_t kRootId = 1;
 
@@ -47,13 +76,20 @@ private:
     };
 
 public:
-    RegistryHive(PrivateTag, std::filesystem::path file, std::string rootName, sqlite::Connection connection);
+    RegistryHive(PrivateTag, std::filesystem::path file, std::string rootName);
 
 private:
+    // Opens the file (under the folder's lock, moving a damaged one aside
+    // first when `damagedIdentity` is still what the path names) and makes
+    // the tables.
+    void connect(const std::optional<RegistryStoreFile::Identity>& damagedIdentity = std::nullopt);
+    void replaceDamagedFile();
 
     std::filesystem::path file_;
     std::string rootName_;
     sqlite::Connection connection_;
+    RegistryStoreFile::Identity identity_{};
+    std::uint64_t generation_ = 0;
 };
 
 }  // namespace sidrel::ui

@@ -68,6 +68,21 @@ std::optional<std::int64_t> findPath(sqlite3* db, std::int64_t id, const std::ve
     return id;
 }
 
+// The key at `parts` below `id`, made where missing.
+std::int64_t makePath(sqlite3* db, std::int64_t id, const std::vector<std::string>& parts)
+{
+    for (const std::string& part : parts) {
+        if (const auto child = findChild(db, id, part)) {
+            id = *child;
+            continue;
+        }
+        Statement insert(db, "INSERT INTO keys(parent, name) VALUES(?1, ?2)");
+        insert.bind(1, id).bind(2, part).run();
+        id = sqlite3_last_insert_rowid(db);
+    }
+    return id;
+}
+
 bool exists(sqlite3* db, std::int64_t id)
 {
     Statement select(db, "SELECT 1 FROM keys WHERE id = ?1");
@@ -122,7 +137,7 @@ void writeValue(sqlite3* db, std::int64_t key, std::string_view name, const Regi
 }  // namespace
 
 RegistryKey::RegistryKey(std::shared_ptr<RegistryHive> hive, std::int64_t id, std::string name, bool writable)
-    : hive_(std::move(hive)), id_(id), name_(std::move(name)), writable_(writable)
+    : hive_(std::move(hive)), id_(id), generation_(hive_->generation()), name_(std::move(name)), writable_(writable)
 {
 }
 
@@ -132,48 +147,58 @@ void RegistryKey::requireWritable() const
         throw RegistryError("Klucz rejestru " + name_ + " jest otwarty tylko do odczytu.");
 }
 
-namespace {
-
-void requireExists(sqlite3* db, std::int64_t id, const std::string& name)
+Transaction RegistryKey::begin(sqlite3* db, Transaction::Mode mode) const
 {
-    if (!exists(db, id))
-        throw RegistryError("Klucz rejestru " + name + " został usunięty.");
+    // Finding the key again in a fresh file may make it.
+    const bool mayMake = writable_ && generation_ != hive_->generation();
+    return Transaction(db, mayMake ? Transaction::Mode::Write : mode);
 }
 
-}  // namespace
+std::int64_t RegistryKey::currentId(sqlite3* db) const
+{
+    if (generation_ == hive_->generation()) {
+        if (!exists(db, id_))
+            throw RegistryError("Klucz rejestru " + name_ + " został usunięty.");
+        return id_;
+    }
+    // The hive's file was made afresh in place of a damaged one: the key is
+    // found there again by its name, and made anew when it may be written.
+    const std::string& root = hive_->rootName();
+    const auto parts = components(name_.size() > root.size() ? std::string_view(name_).substr(root.size()) : "");
+    const std::optional<std::int64_t> id =
+        writable_ ? makePath(db, RegistryHive::kRootId, parts) : findPath(db, RegistryHive::kRootId, parts);
+    if (!id)
+        throw RegistryError("Klucz rejestru " + name_ + " został usunięty.");
+    id_ = *id;
+    generation_ = hive_->generation();
+    return id_;
+}
 
 std::optional<RegistryKey> RegistryKey::OpenSubKey(std::string_view path, bool writable) const
 {
     const auto parts = components(path);
-    sqlite3* db = hive_->connection();
-    Transaction transaction(db, Transaction::Mode::Read);
-    requireExists(db, id_, name_);
-    const auto id = findPath(db, id_, parts);
-    transaction.commit();
-    if (!id)
-        return std::nullopt;
-    return RegistryKey(hive_, *id, joined(name_, parts), writable);
+    return hive_->recovering([&]() -> std::optional<RegistryKey> {
+        sqlite3* db = hive_->connection();
+        Transaction transaction = begin(db, Transaction::Mode::Read);
+        const auto id = findPath(db, currentId(db), parts);
+        transaction.commit();
+        if (!id)
+            return std::nullopt;
+        return RegistryKey(hive_, *id, joined(name_, parts), writable);
+    });
 }
 
 RegistryKey RegistryKey::CreateSubKey(std::string_view path) const
 {
     requireWritable();
     const auto parts = components(path);
-    sqlite3* db = hive_->connection();
-    Transaction transaction(db, Transaction::Mode::Write);
-    requireExists(db, id_, name_);
-    std::int64_t id = id_;
-    for (const std::string& part : parts) {
-        if (const auto child = findChild(db, id, part)) {
-            id = *child;
-            continue;
-        }
-        Statement insert(db, "INSERT INTO keys(parent, name) VALUES(?1, ?2)");
-        insert.bind(1, id).bind(2, part).run();
-        id = sqlite3_last_insert_rowid(db);
-    }
-    transaction.commit();
-    return RegistryKey(hive_, id, joined(name_, parts), true);
+    return hive_->recovering([&] {
+        sqlite3* db = hive_->connection();
+        Transaction transaction = begin(db, Transaction::Mode::Write);
+        const std::int64_t id = makePath(db, currentId(db), parts);
+        transaction.commit();
+        return RegistryKey(hive_, id, joined(name_, parts), true);
+    });
 }
 
 void RegistryKey::DeleteSubKey(std::string_view path, bool throwOnMissing) const
@@ -192,83 +217,80 @@ void RegistryKey::deleteSubKey(std::string_view path, bool throwOnMissing, bool 
     const auto parts = components(path);
     if (parts.empty())
         throw RegistryError("Klucz rejestru nie może usunąć samego siebie.");
-    sqlite3* db = hive_->connection();
-    Transaction transaction(db, Transaction::Mode::Write);
-    requireExists(db, id_, name_);
-    const auto id = findPath(db, id_, parts);
-    if (!id) {
-        if (throwOnMissing)
-            throw RegistryError("Klucz rejestru " + joined(name_, parts) + " nie istnieje.");
-        return;
-    }
-    if (!withSubKeys && hasSubKeys(db, *id))
-        throw RegistryError("Klucza rejestru " + joined(name_, parts) + " nie można usunąć, bo ma podklucze.");
-    // Subkeys and values go with their key (foreign keys cascade).
-    Statement(db, "DELETE FROM keys WHERE id = ?1").bind(1, *id).run();
-    transaction.commit();
+    hive_->recovering([&] {
+        sqlite3* db = hive_->connection();
+        Transaction transaction = begin(db, Transaction::Mode::Write);
+        const auto id = findPath(db, currentId(db), parts);
+        if (!id) {
+            if (throwOnMissing)
+                throw RegistryError("Klucz rejestru " + joined(name_, parts) + " nie istnieje.");
+            return;
+        }
+        if (!withSubKeys && hasSubKeys(db, *id))
+            throw RegistryError("Klucza rejestru " + joined(name_, parts) + " nie można usunąć, bo ma podklucze.");
+        // Subkeys and values go with their key (foreign keys cascade).
+        Statement(db, "DELETE FROM keys WHERE id = ?1").bind(1, *id).run();
+        transaction.commit();
+    });
 }
 
 std::vector<std::string> RegistryKey::GetSubKeyNames() const
 {
-    sqlite3* db = hive_->connection();
-    Transaction transaction(db, Transaction::Mode::Read);
-    requireExists(db, id_, name_);
-    Statement select(db, "SELECT name FROM keys WHERE parent = ?1 ORDER BY name");
-    select.bind(1, id_);
-    std::vector<std::string> names;
-    while (select.step())
-        names.push_back(select.text(0));
-    transaction.commit();
-    return names;
+    return names("SELECT name FROM keys WHERE parent = ?1 ORDER BY name");
 }
 
 std::vector<std::string> RegistryKey::GetValueNames() const
 {
-    sqlite3* db = hive_->connection();
-    Transaction transaction(db, Transaction::Mode::Read);
-    requireExists(db, id_, name_);
-    Statement select(db, "SELECT name FROM registry_values WHERE key = ?1 ORDER BY rowid");
-    select.bind(1, id_);
-    std::vector<std::string> names;
-    while (select.step())
-        names.push_back(select.text(0));
-    transaction.commit();
-    return names;
+    return names("SELECT name FROM registry_values WHERE key = ?1 ORDER BY rowid");
+}
+
+std::vector<std::string> RegistryKey::names(const char* select) const
+{
+    return hive_->recovering([&] {
+        sqlite3* db = hive_->connection();
+        Transaction transaction = begin(db, Transaction::Mode::Read);
+        Statement statement(db, select);
+        statement.bind(1, currentId(db));
+        std::vector<std::string> found;
+        while (statement.step())
+            found.push_back(statement.text(0));
+        transaction.commit();
+        return found;
+    });
 }
 
 std::optional<RegistryValue> RegistryKey::GetValue(std::string_view name) const
 {
     checkValueName(name);
-    sqlite3* db = hive_->connection();
-    Transaction transaction(db, Transaction::Mode::Read);
-    requireExists(db, id_, name_);
-    auto value = readValue(db, id_, name);
-    transaction.commit();
-    return value;
+    return hive_->recovering([&] {
+        sqlite3* db = hive_->connection();
+        Transaction transaction = begin(db, Transaction::Mode::Read);
+        auto value = readValue(db, currentId(db), name);
+        transaction.commit();
+        return value;
+    });
 }
 
 void RegistryKey::SetValue(std::string_view name, const RegistryValue& value) const
 {
-    requireWritable();
-    checkValueName(name);
-    sqlite3* db = hive_->connection();
-    Transaction transaction(db, Transaction::Mode::Write);
-    requireExists(db, id_, name_);
-    writeValue(db, id_, name, value);
-    transaction.commit();
+    UpdateValue(name, [&](const std::optional<RegistryValue>&) { return value; });
 }
 
 bool RegistryKey::DeleteValue(std::string_view name) const
 {
     requireWritable();
     checkValueName(name);
-    sqlite3* db = hive_->connection();
-    Transaction transaction(db, Transaction::Mode::Write);
-    requireExists(db, id_, name_);
-    Statement(db, "DELETE FROM registry_values WHERE key = ?1 AND name = ?2").bind(1, id_).bind(2, name).run();
-    const bool deleted = sqlite3_changes(db) > 0;
-    transaction.commit();
-    return deleted;
+    return hive_->recovering([&] {
+        sqlite3* db = hive_->connection();
+        Transaction transaction = begin(db, Transaction::Mode::Write);
+        Statement(db, "DELETE FROM registry_values WHERE key = ?1 AND name = ?2")
+            .bind(1, currentId(db))
+            .bind(2, name)
+            .run();
+        const bool deleted = sqlite3_changes(db) > 0;
+        transaction.commit();
+        return deleted;
+    });
 }
 
 RegistryValue RegistryKey::UpdateValue(
@@ -276,13 +298,15 @@ RegistryValue RegistryKey::UpdateValue(
 {
     requireWritable();
     checkValueName(name);
-    sqlite3* db = hive_->connection();
-    Transaction transaction(db, Transaction::Mode::Write);
-    requireExists(db, id_, name_);
-    RegistryValue value = update(readValue(db, id_, name));
-    writeValue(db, id_, name, value);
-    transaction.commit();
-    return value;
+    return hive_->recovering([&] {
+        sqlite3* db = hive_->connection();
+        Transaction transaction = begin(db, Transaction::Mode::Write);
+        const std::int64_t id = currentId(db);
+        RegistryValue value = update(readValue(db, id, name));
+        writeValue(db, id, name, value);
+        transaction.commit();
+        return value;
+    });
 }
 
 std::optional<RegistryKey> createSubKey(const std::optional<RegistryKey>& key, std::string_view path)

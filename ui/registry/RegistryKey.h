@@ -1,6 +1,7 @@
 #pragma once
 
 #include "registry/RegistryValue.h"
+#include "registry/Sqlite.h"
 
 #include <cstdint>
 #include <functional>
@@ -21,7 +22,9 @@ class RegistryHive;
 // itself.
 //
 // Failures are RegistryError: a write through a read-only key, an
-// operation on a key that has been deleted, a database failure.
+// operation on a key that has been deleted, a database failure. When the
+// hive's file was found damaged and made afresh, a key is found there again
+// by its name (a writable one is made anew), so that its holder goes on.
 class RegistryKey {
 public:
     RegistryKey(std::shared_ptr<RegistryHive> hive, std::int64_t id, std::string name, bool writable);
@@ -61,10 +64,18 @@ public:
 
 private:
     void deleteSubKey(std::string_view path, bool throwOnMissing, bool withSubKeys) const;
+    std::vector<std::string> names(const char* select) const;
     void requireWritable() const;
+    // A transaction for an operation on this key, in `mode` unless finding
+    // the key again needs a write.
+    sqlite::Transaction begin(sqlite3* db, sqlite::Transaction::Mode mode) const;
+    // The key's id in the hive's current file; fails when it was deleted.
+    std::int64_t currentId(sqlite3* db) const;
 
     std::shared_ptr<RegistryHive> hive_;
-    std::int64_t id_;
+    // Of the hive's file of that generation.
+    mutable std::int64_t id_;
+    mutable std::uint64_t generation_;
     std::string name_;
     bool writable_;
 };

@@ -1,5 +1,6 @@
 #include "registry/RegistryRecordStore.h"
 
+#include "registry/RegistryHive.h"
 #include "registry/RegistryTransaction.h"
 
 #include <algorithm>
@@ -38,11 +39,13 @@ RegistryRecordStore::RegistryRecordStore(RegistryKey key) : key_(std::move(key))
 
 void RegistryRecordStore::forEach(const Reader& read) const
 {
-    RegistryTransaction transaction(key_, RegistryTransaction::Mode::Read);
-    for (const std::string& name : key_.GetSubKeyNames())
-        if (const auto recordKey = key_.OpenSubKey(name))
-            read(name, *recordKey);
-    transaction.commit();
+    key_.hive()->recovering([&] {
+        RegistryTransaction transaction(key_, RegistryTransaction::Mode::Read);
+        for (const std::string& name : key_.GetSubKeyNames())
+            if (const auto recordKey = key_.OpenSubKey(name))
+                read(name, *recordKey);
+        transaction.commit();
+    });
 }
 
 std::uint64_t RegistryRecordStore::nextNumber() const
@@ -60,20 +63,24 @@ std::uint64_t RegistryRecordStore::nextNumber() const
 
 std::string RegistryRecordStore::add(const Writer& write) const
 {
-    RegistryTransaction transaction(key_, RegistryTransaction::Mode::Write);
-    const std::uint64_t number = nextNumber();
-    const std::string name = recordName(number);
-    write(key_.CreateSubKey(name));
-    key_.SetValue(kNextRecordValueName, RegistryValue::qword(number + 1));
-    transaction.commit();
-    return name;
+    return key_.hive()->recovering([&] {
+        RegistryTransaction transaction(key_, RegistryTransaction::Mode::Write);
+        const std::uint64_t number = nextNumber();
+        std::string name = recordName(number);
+        write(key_.CreateSubKey(name));
+        key_.SetValue(kNextRecordValueName, RegistryValue::qword(number + 1));
+        transaction.commit();
+        return name;
+    });
 }
 
 void RegistryRecordStore::save(const std::string& name, const Writer& write) const
 {
-    RegistryTransaction transaction(key_, RegistryTransaction::Mode::Write);
-    write(key_.CreateSubKey(name));
-    transaction.commit();
+    key_.hive()->recovering([&] {
+        RegistryTransaction transaction(key_, RegistryTransaction::Mode::Write);
+        write(key_.CreateSubKey(name));
+        transaction.commit();
+    });
 }
 
 void RegistryRecordStore::remove(const std::string& name) const

@@ -12,8 +12,9 @@ namespace sidrel::ui {
 // below the list's key, named by a ten-digit number that the key hands out
 // only once (its value "NextRecord" holds the next one), so that a record
 // one process holds is never confused with a newer one of another
-// process. Each operation is one write transaction: a crash or a second
-// process never sees half a record.
+// process. Each operation is one transaction: a crash or a second process
+// never sees half a record. An operation that meets a damaged file runs
+// again on the fresh one (RegistryHive), so a writer may be called twice.
 class RegistryRecordStore {
 public:
     using Writer = std::function<void(const RegistryKey& recordKey)>;
@@ -32,7 +33,8 @@ public:
     // Makes a new record subkey, lets `write` fill it, and returns its name.
     std::string add(const Writer& write) const;
     // Lets `write` rewrite the record `name`, making the subkey again when
-    // another process deleted it meanwhile.
+    // another process deleted it meanwhile; what `write` reads of it there
+    // is what is stored, as it runs inside the write transaction.
     void save(const std::string& name, const Writer& write) const;
     // Deletes the record `name`; one that is gone already is no failure.
     void remove(const std::string& name) const;

@@ -70,6 +70,7 @@ public:
     }
 
     void Save(std::size_t index) const { list_.Save(index); }
+    void Update(std::size_t index, const typename Collection::Change& change) { list_.Update(index, change); }
 
     void RemoveAt(std::size_t index)
     {

@@ -6,26 +6,52 @@
 
 namespace sidrel::ui::sqlite {
 
+namespace {
+
+// What a failure means, in Polish for those a user can meet.
+std::string failureText(sqlite3* connection, int result)
+{
+    switch (result & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return "baza jest zablokowana przez inny program";
+    case SQLITE_READONLY: return "baza jest tylko do odczytu";
+    case SQLITE_CANTOPEN: return "nie można otworzyć pliku bazy ani jej dziennika";
+    case SQLITE_FULL: return "brak miejsca na dysku";
+    case SQLITE_CORRUPT: return "baza jest uszkodzona";
+    case SQLITE_NOTADB: return "plik nie jest bazą danych";
+    default: return connection ? sqlite3_errmsg(connection) : sqlite3_errstr(result);
+    }
+}
+
+[[noreturn]] void fail(sqlite3* connection, int result, std::string_view what)
+{
+    std::string message = "Błąd bazy rejestru ";
+    if (const char* file = connection ? sqlite3_db_filename(connection, "main") : nullptr; file && *file)
+        message.append(file).append(" ");
+    message.append("(SQLite, ").append(what).append("): ").append(failureText(connection, result)).append(".");
+    const int primary = result & 0xFF;
+    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
+        throw RegistryDamagedError(message);
+    throw RegistryError(message);
+}
+
+}  // namespace
+
 void check(sqlite3* connection, int result, int expected, std::string_view what)
 {
-    if (result == expected)
-        return;
-    std::string message = "Błąd bazy rejestru (SQLite, ";
-    message += what;
-    message += "): ";
-    message += connection ? sqlite3_errmsg(connection) : sqlite3_errstr(result);
-    throw RegistryError(message);
+    if (result != expected)
+        fail(connection, result, what);
 }
 
 Connection open(const std::filesystem::path& file, int busyTimeoutMs)
 {
     sqlite3* raw = nullptr;
     const int result = sqlite3_open_v2(file.c_str(), &raw,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     Connection connection(raw);  // a failed open still hands out a handle to close
     if (result != SQLITE_OK)
-        throw RegistryError("Nie można otworzyć bazy rejestru " + file.string() + ": " +
-                            (raw ? sqlite3_errmsg(raw) : sqlite3_errstr(result)));
+        throw RegistryError("Nie można otworzyć bazy rejestru " + file.string() + ": " + failureText(raw, result) +
+                            ".");
     sqlite3_extended_result_codes(raw, 1);
     check(raw, sqlite3_busy_timeout(raw, busyTimeoutMs), SQLITE_OK, "busy timeout");
     return connection;
@@ -33,14 +59,8 @@ Connection open(const std::filesystem::path& file, int busyTimeoutMs)
 
 void execute(sqlite3* connection, const char* sql)
 {
-    char* error = nullptr;
-    const int result = sqlite3_exec(connection, sql, nullptr, nullptr, &error);
-    if (result != SQLITE_OK) {
-        std::string message = "Błąd bazy rejestru (SQLite): ";
-        message += error ? error : sqlite3_errstr(result);
-        sqlite3_free(error);
-        throw RegistryError(message);
-    }
+    const int result = sqlite3_exec(connection, sql, nullptr, nullptr, nullptr);
+    check(connection, result, SQLITE_OK, "exec");
 }
 
 Statement::Statement(sqlite3* connection, std::string_view sql) : connection_(connection)

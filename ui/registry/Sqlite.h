@@ -11,7 +11,9 @@
 #include <string_view>
 
 // Owning handles for SQLite: a connection, a prepared statement and a
-// transaction. Failures are RegistryError with SQLite's message.
+// transaction. Failures are RegistryError naming the database file, in
+// Polish where a user can meet them; RegistryDamagedError when SQLite finds
+// the database malformed or no database.
 namespace sidrel::ui::sqlite {
 
 struct ConnectionDeleter {
@@ -23,8 +25,8 @@ struct StatementDeleter {
     void operator()(sqlite3_stmt* statement) const noexcept { sqlite3_finalize(statement); }
 };
 
-// Opens (creating when missing) a database file; every lock waits up to
-// `busyTimeoutMs` for another connection to let go.
+// Opens a database file that exists (RegistryStoreFile makes it); every
+// lock waits up to `busyTimeoutMs` for another connection to let go.
 Connection open(const std::filesystem::path& file, int busyTimeoutMs);
 
 // Runs statements without results.
