@@ -50,6 +50,7 @@ using AuthorizingData::Forms::SignerForm;
 using test::answerMessageBox;
 using test::click;
 using test::MessageBoxSeen;
+using test::typeInto;
 using History = RegistryCollection<DataRecord, DataRecordLayout>;
 
 constexpr const char* kSignAgainQuestion =
@@ -84,16 +85,6 @@ std::string withTypedDefaults(const std::string& document)
 
 using Stored = test::RecordValues;
 using test::recordOf;
-
-// Types `text` into `control` as keystrokes, replacing what it held;
-// letters beyond ASCII go as the text of their key events.
-void typeInto(QWidget& control, const QString& text)
-{
-    QTest::keyClick(&control, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(&control, Qt::Key_Delete);
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, &control, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
 
 // Types a date into the picker section by section, as "16.03.2024" (day,
 // month, year in the order the picker shows them).
@@ -185,10 +176,14 @@ protected:
     }
     std::filesystem::path output() const { return files_ / "pit37.podpisany.xml"; }
 
-    // Signs `document` through PodpiszPlik while `script` drives the dialog.
+    // Signs `document` through PodpiszPlik while `script` drives the dialog,
+    // which is the active window.
     std::int32_t signFile(const std::string& document, std::function<void(SignerForm&)> script)
     {
-        test::whenShown<SignerForm>(std::move(script));
+        test::whenShown<SignerForm>([script = std::move(script)](SignerForm& form) {
+            test::activate(form);
+            script(form);
+        });
         return PodpiszPlik(0, 3, input(document).c_str(), output().c_str(), 0);
     }
 
@@ -520,6 +515,73 @@ TEST_F(AuthorizingDataSignerFormTest, AnInvalidRecordIsShownAndNothingIsSigned)
         EXPECT_FALSE(std::filesystem::exists(output())) << c.name;
         EXPECT_TRUE(storedHistory().empty()) << c.name;
     }
+}
+
+// What the user typed as the amount, what the box shows once left, what is
+// signed and what the history keeps are one number.
+TEST_F(AuthorizingDataSignerFormTest, TheAmountShownSignedAndStoredIsTheOneTyped)
+{
+    const struct {
+        const char* typed;
+        const char* shown;
+        const char* amount;
+    } cases[] = {
+        {"1.234,56", "1\u00a0234,56", "1234.56"},
+        {"1 234.5", "1\u00a0234,50", "1234.5"},
+        {"1,234", "1,234", "1.234"},
+        {"12,50", "12,50", "12.50"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        SignerHub::settingKey().DeleteSubKeyTree(SignerForm::kSubKeyName, false);
+        QString shown;
+        ASSERT_EQ(signFile(declaration_,
+                           [&](SignerForm& form) {
+                               Typed typed;
+                               typed.kwota = QString::fromUtf8(c.typed);
+                               typeRecord(form, typed);
+                               QTest::keyClick(&form.editKwota(), Qt::Key_Tab);
+                               shown = form.editKwota().text();
+                               QTest::keyClick(&form.editIdentyfikator(), Qt::Key_Return);
+                           }),
+                  1)
+            << test::lastErrorText();
+        EXPECT_EQ(shown, QString::fromUtf8(c.shown));
+        const auto elements = authorizingDataIn(test::readFile(output()));
+        ASSERT_EQ(elements.size(), 1u);
+        EXPECT_EQ(elements[0].Kwota.toString(), c.amount);
+        const auto history = storedHistory();
+        ASSERT_EQ(history.size(), 1u);
+        EXPECT_EQ(history[0]->Kwota().toString(), c.amount);
+    }
+}
+
+TEST_F(AuthorizingDataSignerFormTest, AnAmountThatIsNoNumberIsNotSignedUntilCorrected)
+{
+    MessageBoxSeen warning;
+    const std::int32_t result = signFile(declaration_, [&](SignerForm& form) {
+        Typed typed;
+        typed.kwota = QStringLiteral("12,5.3");
+        typeRecord(form, typed);
+        answerMessageBox(QMessageBox::Ok, &warning);
+        QTest::keyClick(&form.editKwota(), Qt::Key_Return);
+        EXPECT_TRUE(form.isVisible()) << "signed an amount that is no number";
+        EXPECT_FALSE(form.SignSuccess());
+        EXPECT_EQ(form.editKwota().text(), "12,5.3") << "the amount was changed";
+        EXPECT_EQ(test::readFile(output()), "");
+        EXPECT_TRUE(storedHistory().empty());
+
+        typeInto(form.editKwota(), QStringLiteral("12,53"));
+        QTest::keyClick(&form.editKwota(), Qt::Key_Return);
+    });
+    ASSERT_EQ(result, 1) << test::lastErrorText();
+    EXPECT_EQ(warning.title, "Uwaga!");
+    EXPECT_EQ(warning.icon, QMessageBox::Warning);
+    EXPECT_EQ(warning.text, QString::fromUtf8("Podana kwota 12,5.3 nie jest poprawna!\nWpisz ją na przykład tak: "
+                                              "1234,56 lub 1 234,56."));
+    const auto elements = authorizingDataIn(test::readFile(output()));
+    ASSERT_EQ(elements.size(), 1u);
+    EXPECT_EQ(elements[0].Kwota.toString(), "12.53");
 }
 
 // The declaration signed once with `data` by the core itself, without the

@@ -320,13 +320,7 @@ void SignerForm::fillBirthDateFromPesel(const QString& identifier)
 void SignerForm::sign()
 {
     const std::shared_ptr<DataRecord> record = Data();
-    bool valid = true;
-    try {
-        record->Validate();
-    } catch (...) {
-        valid = false;
-        showWarning(*this, QString::fromStdString(messageOf(std::current_exception())));
-    }
+    const bool valid = validate(*record);
     if (signerCore_->Signatures().Contains(record->Convert()) &&
         !askQuestion(*this, QStringLiteral("Istnieje już podpis dla osoby o takich danych!\nCzy na pewno podpisać "
                                            "ponownie?")))
@@ -342,6 +336,25 @@ void SignerForm::sign()
         return;
     recordUse();
     accept();
+}
+
+bool SignerForm::validate(DataRecord& record)
+{
+    try {
+        record.Validate();
+    } catch (...) {
+        showWarning(*this, QString::fromStdString(messageOf(std::current_exception())));
+        return false;
+    }
+    // The record keeps the last amount the box could read; the text the box
+    // shows is what the user means.
+    if (!editKwota_->holdsAmount()) {
+        showWarning(*this, QStringLiteral("Podana kwota %1 nie jest poprawna!\nWpisz ją na przykład tak: 1234,56 lub "
+                                          "1 234,56.")
+                               .arg(editKwota_->text()));
+        return false;
+    }
+    return true;
 }
 
 void SignerForm::recordUse()

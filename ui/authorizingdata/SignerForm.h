@@ -104,6 +104,9 @@ private:
     void keepFrozenColumnsFirst();
     void fillBirthDateFromPesel(const QString& identifier);
     void sign();
+    // Shows the first fault of what the edit panel holds in a warning;
+    // true when there is none.
+    bool validate(DataRecord& record);
     void recordUse();
 
     RegistryKey settingKey_;
