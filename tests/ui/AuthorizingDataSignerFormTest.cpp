@@ -236,8 +236,7 @@ TEST_F(AuthorizingDataSignerFormTest, OpensWithItsDesignedLayoutOverAnEmptyHisto
         EXPECT_EQ(form.editDataUrodzenia().date(), QDate(2000, 1, 1));
         EXPECT_EQ(form.editDataUrodzenia().minimumDate(), QDate(1900, 1, 1));
         EXPECT_EQ(form.editDataUrodzenia().maximumDate(), QDate(2100, 1, 1));
-        EXPECT_EQ(form.editDataUrodzenia().text(), QLocale().toString(QDate(2000, 1, 1), form.editDataUrodzenia().displayFormat()));
-        EXPECT_TRUE(form.editDataUrodzenia().displayFormat().contains("yyyy"));
+        EXPECT_EQ(form.editDataUrodzenia().text(), "01.01.2000");
         EXPECT_EQ(form.editKwota().text(), "0,00");
 
         const QAbstractItemModel& model = *form.viewHistory().model();

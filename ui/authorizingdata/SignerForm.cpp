@@ -13,6 +13,7 @@
 #include "forms/SigningCoreParts.h"
 #include "forms/WeightedColumns.h"
 #include "models/DataRecordListModel.h"
+#include "models/DateTimeText.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -47,15 +48,6 @@ RegistryKey authorizingDataKey(const std::optional<RegistryKey>& settingKey)
     if (!settingKey)
         throw ArgumentNullError("settingKey");
     return settingKey->CreateSubKey(SignerForm::kSubKeyName);
-}
-
-// The culture's short date with the year in full.
-QString shortDateFormat()
-{
-    QString format = QLocale().dateFormat(QLocale::ShortFormat);
-    if (!format.contains(QStringLiteral("yyyy")))
-        format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
-    return format;
 }
 
 // The grid's rows keep the designed height whatever their content.
