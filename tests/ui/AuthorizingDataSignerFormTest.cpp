@@ -26,6 +26,7 @@
 
 #include <QDateEdit>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -131,6 +132,29 @@ void doubleClickCell(SignerForm& form, int row, int column)
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+}
+
+// Presses `key` where the keyboard focus is.
+void press(Qt::Key key)
+{
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr) << "no keyboard focus";
+    QTest::keyClick(focused, key);
+}
+
+// Tabs from the identifier box, where the dialog opens, into the history.
+void tabIntoHistory(SignerForm& form)
+{
+    for (int tabs = 0; tabs < 10 && QApplication::focusWidget() != &form.viewHistory(); ++tabs)
+        press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), &form.viewHistory()) << "Tab does not reach the history";
+}
+
+// The one row the history grid shows selected; -1 for none.
+int selectedRow(const SignerForm& form)
+{
+    const QModelIndexList rows = form.viewHistory().selectionModel()->selectedRows();
+    return rows.size() == 1 ? rows.front().row() : -1;
 }
 
 // The authorizing-data elements of a document, in document order.
@@ -421,6 +445,53 @@ const ReuseCase kReuseCases[] = {
          click(&form.buttonCancel());
      },
      0, {kJan}},
+    {"EnterTakesTheCurrentEntry", {kJan, kAnna},
+     [](SignerForm& form) {
+         const test::NothingShown<QMessageBox> noneShown("a message box");
+         tabIntoHistory(form);
+         EXPECT_EQ(selectedRow(form), 0) << "the grid took the focus without showing its current row";
+         press(Qt::Key_Down);
+         EXPECT_EQ(selectedRow(form), 1);
+         press(Qt::Key_Return);
+         ASSERT_TRUE(form.isVisible()) << "Enter in the history signed";
+         EXPECT_EQ(form.editNazwisko().text(), "Kowalski");
+         EXPECT_NE(form.Data(), form.history()[1]) << "Enter loaded the record itself";
+         EXPECT_EQ(QApplication::focusWidget(), &form.editIdentyfikator());
+         press(Qt::Key_Return);
+     },
+     1, {used(kJan), kAnna}},
+    {"DeleteKeyAsksAndYesDeletes", {kJan, kAnna},
+     [](SignerForm& form) {
+         tabIntoHistory(form);
+         press(Qt::Key_Down);
+         MessageBoxSeen question;
+         answerMessageBox(QMessageBox::Yes, &question);
+         press(Qt::Key_Delete);
+         // The question gone, the dialog is the active window again.
+         test::activate(form);
+         EXPECT_EQ(question.title, "Pytanie");
+         EXPECT_EQ(question.text, QString::fromUtf8("Czy na pewno usunąć zapis z historii?\n44051401458 Jan Kowalski"));
+         EXPECT_EQ(question.icon, QMessageBox::Question);
+         EXPECT_EQ(question.buttons, (QStringList{"Tak", "Nie"}));
+         EXPECT_EQ(form.historyModel().rowCount(), 1);
+         EXPECT_EQ(History(historyKey()).Count(), 1u) << "not deleted at once";
+         EXPECT_EQ(selectedRow(form), 0);
+         EXPECT_EQ(QApplication::focusWidget(), &form.viewHistory());
+         press(Qt::Key_Escape);
+     },
+     0, {kAnna}},
+    {"DeleteKeyAnsweredNoKeepsTheEntry", {kJan, kAnna},
+     [](SignerForm& form) {
+         tabIntoHistory(form);
+         MessageBoxSeen question;
+         answerMessageBox(QMessageBox::No, &question);
+         press(Qt::Key_Delete);
+         test::activate(form);
+         EXPECT_EQ(question.title, "Pytanie");
+         EXPECT_EQ(form.historyModel().rowCount(), 2);
+         press(Qt::Key_Escape);
+     },
+     0, {kJan, kAnna}},
     {"DeletedWhileInTheEditor", {kJan, kAnna},
      [](SignerForm& form) {
          clickCell(form, 0, DataRecordListModel::Edit);
@@ -739,8 +810,10 @@ TEST_F(AuthorizingDataSignerFormTest, EnterSignsAndEverythingElseClosesWithoutSi
         EXPECT_FALSE(std::filesystem::exists(output())) << name;
         EXPECT_TRUE(storedHistory().empty()) << name;
     }
+    // In the history grid only while it holds no entry for Enter to take.
     for (QWidget* (*where)(SignerForm&) : {+[](SignerForm& form) -> QWidget* { return &form.editKwota(); },
                                            +[](SignerForm& form) -> QWidget* { return &form.viewHistory(); }}) {
+        SignerHub::settingKey().DeleteSubKeyTree(SignerForm::kSubKeyName, false);
         EXPECT_EQ(signFile(declaration_,
                            [where](SignerForm& form) {
                                typeRecord(form, {});
