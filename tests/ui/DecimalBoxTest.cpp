@@ -27,11 +27,6 @@ struct HostLocale {
 const HostLocale kPolishHost{"Polish", "pl_PL.UTF-8", QLocale(QLocale::Polish, QLocale::Poland)};
 const HostLocale kEnglishHost{"English", "en_US.UTF-8", QLocale(QLocale::English, QLocale::UnitedStates)};
 
-void PrintTo(const HostLocale& host, std::ostream* os)
-{
-    *os << host.name;
-}
-
 // The box in a window, after another control to leave it for.
 class BoxWindow {
 public:
@@ -95,30 +90,32 @@ void PrintTo(const AmountCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class AmountEntryTest : public testing::TestWithParam<std::tuple<AmountCase, HostLocale>> {};
+class AmountEntryTest : public testing::TestWithParam<AmountCase> {};
 
-TEST_P(AmountEntryTest, ReadsTheSameTypedOrPastedInAnyHostLocale)
+TEST_P(AmountEntryTest, ReadsTheSameTypedOrPastedInAPolishAndAnEnglishHost)
 {
-    const auto& [c, host] = GetParam();
-    const test::ScopedCLocale cLocale(host.cLocale);
-    const test::ScopedDefaultLocale qtLocale(host.qtLocale);
+    const AmountCase& c = GetParam();
     const QString entered = QString::fromUtf8(c.entered);
-    for (const auto entry : {BoxWindow::Entry::Typed, BoxWindow::Entry::Pasted}) {
-        SCOPED_TRACE(entry == BoxWindow::Entry::Typed ? "typed" : "pasted");
-        BoxWindow window;
-        DecimalBox& box = window.box();
-        window.enter(entry, entered);
-        EXPECT_EQ(box.text(), entered) << "not kept as entered";
-        EXPECT_EQ(window.markedInvalid(), c.value == nullptr) << "while entered";
-        if (c.value) {
-            EXPECT_EQ(box.Value().toString(), c.value);
-        }
+    for (const HostLocale& host : {kPolishHost, kEnglishHost}) {
+        for (const auto entry : {BoxWindow::Entry::Typed, BoxWindow::Entry::Pasted}) {
+            SCOPED_TRACE(std::string(host.name) + (entry == BoxWindow::Entry::Typed ? ", typed" : ", pasted"));
+            const test::ScopedCLocale cLocale(host.cLocale);
+            const test::ScopedDefaultLocale qtLocale(host.qtLocale);
+            BoxWindow window;
+            DecimalBox& box = window.box();
+            window.enter(entry, entered);
+            EXPECT_EQ(box.text(), entered) << "not kept as entered";
+            EXPECT_EQ(window.markedInvalid(), c.value == nullptr) << "while entered";
+            if (c.value) {
+                EXPECT_EQ(box.Value().toString(), c.value);
+            }
 
-        window.leave();
-        EXPECT_EQ(box.text(), QString::fromUtf8(c.left ? c.left : c.entered)) << "once left";
-        EXPECT_EQ(window.markedInvalid(), c.value == nullptr) << "once left";
-        if (c.value) {
-            EXPECT_EQ(box.Value().toString(), c.value) << "once left";
+            window.leave();
+            EXPECT_EQ(box.text(), QString::fromUtf8(c.left ? c.left : c.entered)) << "once left";
+            EXPECT_EQ(window.markedInvalid(), c.value == nullptr) << "once left";
+            if (c.value) {
+                EXPECT_EQ(box.Value().toString(), c.value) << "once left";
+            }
         }
     }
 }
@@ -166,12 +163,8 @@ const AmountCase kAmountCases[] = {
     {"FinerThanKept", "0,00000000000000000000000000001", nullptr, nullptr},
 };
 
-INSTANTIATE_TEST_SUITE_P(Amounts, AmountEntryTest,
-                         testing::Combine(testing::ValuesIn(kAmountCases), testing::Values(kPolishHost, kEnglishHost)),
-                         [](const auto& tested) {
-                             return std::string(std::get<0>(tested.param).name) + "_" +
-                                    std::get<1>(tested.param).name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Amounts, AmountEntryTest, testing::ValuesIn(kAmountCases),
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 class DecimalBoxTest : public testing::Test {
 protected:
