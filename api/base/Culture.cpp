@@ -1,5 +1,7 @@
 #include "base/Culture.h"
 
+#include "base/ShortDatePattern.h"
+
 #include <unicode/coll.h>
 #include <unicode/datefmt.h>
 #include <unicode/gregocal.h>
@@ -53,28 +55,6 @@ icu::UnicodeString patternOf(const icu::DateFormat* format)
     return pattern;
 }
 
-// A two-letter year field ("yy") becomes the full year ("y").
-icu::UnicodeString withFullYear(const icu::UnicodeString& pattern)
-{
-    icu::UnicodeString result;
-    bool quoted = false;
-    for (int32_t i = 0; i < pattern.length(); ++i) {
-        const char16_t c = pattern.charAt(i);
-        if (c == u'\'')
-            quoted = !quoted;
-        if (!quoted && c == u'y') {
-            int32_t run = 1;
-            while (i + run < pattern.length() && pattern.charAt(i + run) == u'y')
-                ++run;
-            result.append(run == 2 ? icu::UnicodeString(u"y") : icu::UnicodeString(pattern, i, run));
-            i += run - 1;
-            continue;
-        }
-        result.append(c);
-    }
-    return result;
-}
-
 // A format of `pattern` for `locale`, or of the invariant pattern when ICU
 // refuses it, writing the value's fields as held: it formats a UTC instant
 // of the proleptic Gregorian calendar, as DateTime counts its days.
@@ -96,15 +76,6 @@ std::unique_ptr<icu::SimpleDateFormat> makeFormat(const icu::UnicodeString& patt
         format->adoptCalendar(calendar.release());
     }
     return format;
-}
-
-// The pattern of the locale's short date with full years; empty when ICU
-// has none.
-icu::UnicodeString shortDatePattern(const icu::Locale& locale)
-{
-    const std::unique_ptr<icu::DateFormat> date(icu::DateFormat::createDateInstance(icu::DateFormat::kShort, locale));
-    const icu::UnicodeString pattern = patternOf(date.get());
-    return pattern.isEmpty() ? pattern : withFullYear(pattern);
 }
 
 std::unique_ptr<icu::SimpleDateFormat> makeGeneralFormat(const std::string& locale)

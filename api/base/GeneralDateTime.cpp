@@ -1,6 +1,7 @@
 #include "base/GeneralDateTime.h"
 
 #include "base/Error.h"
+#include "base/ShortDatePattern.h"
 
 #include <unicode/datefmt.h>
 #include <unicode/locid.h>
@@ -41,26 +42,6 @@ std::string formatWith(icu::DateFormat& format, const DateTime& value)
     return utf8;
 }
 
-// "M/d/yy" becomes "M/d/y": a run of exactly two y's is widened.
-void widenTwoDigitYear(icu::UnicodeString& pattern)
-{
-    for (int32_t i = 0; i < pattern.length();) {
-        if (pattern[i] == u'\'') {
-            const int32_t end = pattern.indexOf(u'\'', i + 1);
-            i = end < 0 ? pattern.length() : end + 1;
-            continue;
-        }
-        int32_t run = 0;
-        while (i + run < pattern.length() && pattern[i + run] == u'y')
-            ++run;
-        if (run == 2) {
-            pattern.remove(i, 1);
-            return;
-        }
-        i += run > 0 ? run : 1;
-    }
-}
-
 std::unique_ptr<icu::DateFormat> checked(icu::DateFormat* format, const char* what)
 {
     if (!format)
@@ -94,12 +75,8 @@ std::string formatGeneralDateTime(const DateTime& value, const std::string& cult
 {
     const icu::Locale locale = cultureLocale(cultureName);
     auto date = checked(icu::DateFormat::createDateInstance(icu::DateFormat::kShort, locale), "short date");
-    if (auto* simple = dynamic_cast<icu::SimpleDateFormat*>(date.get())) {
-        icu::UnicodeString pattern;
-        simple->toPattern(pattern);
-        widenTwoDigitYear(pattern);
-        simple->applyPattern(pattern);
-    }
+    if (auto* simple = dynamic_cast<icu::SimpleDateFormat*>(date.get()))
+        simple->applyPattern(shortDatePattern(locale));
     // ICU's medium time is what the host's systems call the long time
     // (hours, minutes and seconds, no zone).
     auto time = checked(icu::DateFormat::createTimeInstance(icu::DateFormat::kMedium, locale), "long time");

@@ -4,12 +4,12 @@
 #include "kit/KitError.h"
 #include "pdf/IncrementalUpdate.h"
 #include "pdf/PadesSignedData.h"
+#include "pdf/PdfOpening.h"
 #include "pdf/PdfSyntax.h"
 #include "pdf/WidgetRenderer.h"
 #include "pdf/XrefSection.h"
 
 #include <qpdf/QPDF.hh>
-#include <qpdf/QPDFExc.hh>
 
 #include <openssl/evp.h>
 
@@ -201,16 +201,12 @@ void writeSignatureValue(std::string& bytes, std::size_t signatureStart, std::si
 
 PdfDocument::PdfDocument(std::string& bytes) : bytes_(bytes), originalSize_(bytes.size()), qpdf_(std::make_unique<QPDF>())
 {
-    qpdf_->setSuppressWarnings(true);
     try {
-        qpdf_->processMemoryFile("document", bytes_.data(), bytes_.size());
-        encrypted_ = qpdf_->isEncrypted();
-    } catch (const QPDFExc& e) {
-        if (e.getErrorCode() == qpdf_e_password) {
+        if (!openUnlessEncrypted(*qpdf_, bytes_)) {
             encrypted_ = true;
             return;
         }
-        throw kit::ESecureBlackboxError(std::string("Nie można odczytać dokumentu jako PDF: ") + e.what());
+        encrypted_ = qpdf_->isEncrypted();
     } catch (const std::exception& e) {
         throw kit::ESecureBlackboxError(std::string("Nie można odczytać dokumentu jako PDF: ") + e.what());
     }

@@ -5,6 +5,7 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
+#include "pdf/PdfOpening.h"
 #include "pdf/XrefSection.h"
 
 #include <set>
@@ -98,8 +99,8 @@ std::vector<PdfSignatureField> walkFields(QPDFObjectHandle fields)
 std::vector<PdfSignatureField> readSignatureFields(std::string_view pdf)
 {
     QPDF document;
-    document.setSuppressWarnings(true);
-    document.processMemoryFile("document", pdf.data(), pdf.size());
+    if (!openUnlessEncrypted(document, pdf))
+        return {};
     // Opened all the same, but no update could be linked to it: refused
     // here, before anyone is asked to sign it.
     if (!lastXrefSection(pdf))

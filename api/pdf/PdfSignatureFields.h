@@ -34,7 +34,9 @@ struct PdfSignatureField {
 // carries the value too (as the widgets of a signature shown on several
 // pages do). Each field object is visited once, so reference loops end. The
 // document is opened by qpdf with its usual recovery of damaged files; its
-// warnings are not shown. Throws qpdf's failure (a std::exception) when the
+// warnings are not shown. A document that cannot be opened for its
+// encryption has no field that can be read: none, and its signing refuses
+// it (PdfSigner). Throws qpdf's failure (a std::exception) when the
 // bytes cannot be opened as a PDF, and a std::runtime_error when its last
 // "startxref" does not lead to a cross-reference section (a file that
 // readers repair, but that no update can be added to).

@@ -251,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
         ValidateCase{"BornOnTheFirstDayOf1900", [](DataRecord& r) { r.setDataUrodzenia(DateTime(1900, 1, 1)); }, "",
                      "5260250274", 0},
         ValidateCase{"BornOnTheLastDayOf1899", [](DataRecord& r) { r.setDataUrodzenia(DateTime(1899, 12, 31)); },
-                     "Data urodzenia musi być minimum 1.01.1900!", "5260250274", 0}),
+                     "Data urodzenia musi być minimum 01.01.1900!", "5260250274", 0}),
     [](const testing::TestParamInfo<ValidateCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 // The minimum date is written in the short date form of the process locale.
@@ -263,10 +263,10 @@ TEST(DataRecordTest, TheMinimumDateMessageFollowsTheLocale)
         const char* date;
     };
     const Case cases[] = {
-        {"LC_ALL", "pl_PL.UTF-8", "1.01.1900"},
-        {"LC_ALL", "en_US.UTF-8", "1/1/1900"},
+        {"LC_ALL", "pl_PL.UTF-8", "01.01.1900"},
+        {"LC_ALL", "en_US.UTF-8", "01/01/1900"},
         {"LC_ALL", "C", "01/01/1900"},
-        {"LC_TIME", "en_US.UTF-8", "1/1/1900"},
+        {"LC_TIME", "sv_SE.UTF-8", "1900-01-01"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.variable) + "=" + c.locale);

@@ -44,6 +44,9 @@ TEST(GeneralDateTimeTest, ShortDateBlankLongTimeOfTheCulture)
     EXPECT_EQ(formatGeneralDateTime(value, "de_DE"), "16.12.2025 14:05:09");
     // A two-digit year widened, a plain blank before PM.
     EXPECT_EQ(formatGeneralDateTime(value, "en_US"), "12/16/2025 2:05:09 PM");
+    // Days and months with two digits.
+    EXPECT_EQ(formatGeneralDateTime(DateTime(2025, 1, 2, 3, 4, 5), "pl_PL"), "02.01.2025 03:04:05");
+    EXPECT_EQ(formatGeneralDateTime(DateTime(2025, 1, 2, 3, 4, 5), "en_US"), "01/02/2025 3:04:05 AM");
     EXPECT_EQ(formatGeneralDateTime(value, ""), "2025-12-16 14:05:09");
 }
 
@@ -67,7 +70,7 @@ TEST(GeneralDateTimeTest, CultureComesFromTheFirstLocaleVariableSet)
         EXPECT_EQ(processCultureName(), c.culture);
     }
     ScopedLocaleVariables polish("pl_PL.UTF-8", nullptr, nullptr);
-    EXPECT_EQ(formatGeneralDateTime(DateTime(2025, 1, 2, 3, 4, 5)), "2.01.2025 03:04:05");
+    EXPECT_EQ(formatGeneralDateTime(DateTime(2025, 1, 2, 3, 4, 5)), "02.01.2025 03:04:05");
     EXPECT_EQ(formatDateTimePattern(DateTime(2025, 1, 2, 3, 4, 5), "yyyy-MM-dd'T'HH:mm"), "2025-01-02T03:04");
 }
 

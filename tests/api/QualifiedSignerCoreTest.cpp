@@ -30,6 +30,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -681,8 +682,6 @@ TEST_F(QualifiedSignerCoreTest, FailedPdfAttemptKeepsTheDeleteMark)
         std::function<void(Parameters&)> adjust;
         std::string detail;
     } failures[] = {
-        {"encrypted", test::encryptedPdf(), "ParametryTarnel", nullptr,
-         "SignerException Dokument został zaszyfrowany i nie może być podpisany!"},
         {"no PAdES signature or widget", test::classicPdf(1), "ParametryTolmek_KSeF", nullptr, ""},
         {"font codes beyond a byte", test::classicPdf(1), "ParametryTarnel",
          [](Parameters& parameters) {
@@ -709,6 +708,55 @@ TEST_F(QualifiedSignerCoreTest, FailedPdfAttemptKeepsTheDeleteMark)
             // Nothing reaches the output before the signed document is whole.
             EXPECT_EQ(run.output(), "");
             EXPECT_FALSE(run.disposeKeepsOutput());
+        }
+    }
+}
+
+// Every encrypted PDF is refused with one text when it is signed, whether
+// its encryption lets it be read (an owner password only) or not (a user
+// password, a security handler or a revision no reader knows).
+TEST_F(QualifiedSignerCoreTest, EveryEncryptedPdfIsRefusedWithOneText)
+{
+    const std::string page = test::classicPdf(1);
+    const std::string ownerPasswordOnly = test::encryptedPdf(page, "", {"256"});
+    struct Case {
+        std::string name;
+        std::string input;
+    };
+    std::vector<Case> cases = {
+        {"owner password only", ownerPasswordOnly},
+        {"user password, AES-256", test::encryptedPdf(page, "tajne", {"256"})},
+        {"user password, AES-128", test::encryptedPdf(page, "tajne", {"128", "--use-aes=y"})},
+        {"user password, RC4", test::encryptedPdf(page, "tajne", {"128", "--use-aes=n"})},
+        {"unknown security handler", test::withUnknownSecurityHandler(ownerPasswordOnly)},
+        {"unknown revision", test::withUnknownRevision(ownerPasswordOnly)},
+    };
+    // A manual that a Debian package ships, made by another program.
+    const fs::path manual = "/usr/share/doc/shared-mime-info/shared-mime-info-spec.pdf";
+    if (fs::exists(manual))
+        cases.push_back({manual.string() + " with a user password",
+                         test::encryptedPdf(test::readFile(manual), "tajne", {"256"})});
+    else
+        std::printf("[   NOTE   ] %s of shared-mime-info is not installed\n", manual.c_str());
+
+    for (const Form form : {Form::File, Form::Stream}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(formName(form)) + ", " + c.name);
+            Parameters parameters = builtinSet("ParametryTarnel");
+            std::optional<CoreRun> run;
+            ASSERT_NO_THROW(run.emplace(form, parameters, c.input, "umowa.pdf")) << "the core refused it already";
+            try {
+                run->core().Sign(certificateOf(kJan));
+                ADD_FAILURE() << "signed";
+            } catch (const SigningException& e) {
+                expectFramedReason(e.message(), "Bliżej nieznany powód wystąpienia błędu");
+                EXPECT_NE(e.message().find("\n\nInformacja techniczna:\nSignerException Dokument został zaszyfrowany i "
+                                           "nie może być podpisany!"),
+                          std::string::npos)
+                    << e.message();
+            }
+            EXPECT_EQ(run->output(), "");
+            EXPECT_FALSE(run->disposeKeepsOutput());
         }
     }
 }

@@ -569,7 +569,7 @@ TEST(XmlScanTest, SigningTimeWithAZoneIsShownInLocalTime)
     EXPECT_EQ(reader.Signatures()[0].SigningTime()->kind(), DateTimeKind::Local);
     EXPECT_EQ(reader.Signatures()[1].SigningTime(), DateTime(2024, 5, 6, 7, 8, 9));
     EXPECT_EQ(reader.Signatures()[1].SigningTime()->kind(), DateTimeKind::Unspecified);
-    EXPECT_EQ(reader.Signatures()[0].ToString(), "Jan Kowalski, PESEL, PL:12345678901, Podpis kwalifikowany, 6.05.2024 09:08:09");
+    EXPECT_EQ(reader.Signatures()[0].ToString(), "Jan Kowalski, PESEL, PL:12345678901, Podpis kwalifikowany, 06.05.2024 09:08:09");
 }
 
 TEST(XmlScanTest, EntryWithoutSigningTimeEndsWithItsKind)

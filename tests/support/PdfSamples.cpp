@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <stdexcept>
+#include <string_view>
+#include <utility>
 
 namespace sidrel::test {
 namespace {
@@ -15,6 +17,17 @@ std::string pageContent(int number)
 }
 
 const char* const kId = "/ID [<0123456789ABCDEF0123456789ABCDEF> <0123456789ABCDEF0123456789ABCDEF>]";
+
+// Replaces the one occurrence of `from` by the text of the same length `to`,
+// so that every offset of the file stays right.
+std::string replacedInPlace(std::string file, std::string_view from, std::string_view to)
+{
+    const std::size_t at = file.find(from);
+    if (at == std::string::npos || from.size() != to.size() || file.find(from, at + 1) != std::string::npos)
+        throw std::runtime_error("no single " + std::string(from) + " to replace");
+    file.replace(at, from.size(), to);
+    return file;
+}
 
 }  // namespace
 
@@ -233,7 +246,27 @@ std::string annotsLoopPdf()
 
 std::string encryptedPdf()
 {
-    return rewriteWithQpdf(classicPdf(1), {"--encrypt", "", "owner", "256", "--"});
+    return encryptedPdf(classicPdf(1), "", {"256"});
+}
+
+std::string encryptedPdf(const std::string& pdf, const std::string& userPassword,
+                         const std::vector<std::string>& options)
+{
+    // qpdf writes the weak RC4 only when told before the encryption.
+    std::vector<std::string> arguments{"--allow-weak-crypto", "--encrypt", userPassword, "owner"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    arguments.push_back("--");
+    return rewriteWithQpdf(pdf, arguments);
+}
+
+std::string withUnknownSecurityHandler(std::string encrypted)
+{
+    return replacedInPlace(std::move(encrypted), "/Filter /Standard", "/Filter /Nieznany");
+}
+
+std::string withUnknownRevision(std::string encrypted)
+{
+    return replacedInPlace(std::move(encrypted), "/R 6", "/R 9");
 }
 
 }  // namespace sidrel::test

@@ -60,4 +60,15 @@ std::string annotsLoopPdf();
 // Encrypted with AES-256 and an empty user password.
 std::string encryptedPdf();
 
+// `pdf` encrypted by the qpdf command with `userPassword` (empty: the
+// document opens without one), an owner password and `options` such as
+// {"256"} or {"128", "--use-aes=n"}.
+std::string encryptedPdf(const std::string& pdf, const std::string& userPassword,
+                         const std::vector<std::string>& options);
+
+// A file encrypted by qpdf whose encryption dictionary names a security
+// handler ("/Nieznany") or a revision (9) that no reader knows.
+std::string withUnknownSecurityHandler(std::string encrypted);
+std::string withUnknownRevision(std::string encrypted);
+
 }  // namespace sidrel::test

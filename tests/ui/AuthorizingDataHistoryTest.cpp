@@ -377,8 +377,8 @@ TEST_F(AuthorizingDataHistoryTest, TheModelFollowsEveryChangeOfTheList)
     };
     EXPECT_EQ(cell(0, DataRecordListModel::Identyfikator).toString(), "44051401458");
     EXPECT_EQ(cell(0, DataRecordListModel::Nazwisko).toString(), "Kowalski");
-    EXPECT_EQ(cell(0, DataRecordListModel::DataUrodzenia).toString(),
-              QLocale().toString(QDate(1944, 5, 14), QLocale::ShortFormat));
+    EXPECT_EQ(cell(0, DataRecordListModel::DataUrodzenia).toString(), "14.05.1944");
+    EXPECT_EQ(cell(1, DataRecordListModel::DataUrodzenia).toString(), "06.05.1980");
     EXPECT_EQ(cell(0, DataRecordListModel::Kwota).toString(), QString::fromUtf8("1\u00a0234\u00a0567,50"));
     EXPECT_EQ(cell(1, DataRecordListModel::Kwota).toString(), "10,00");
     EXPECT_EQ(cell(0, DataRecordListModel::Kwota, Qt::TextAlignmentRole).value<Qt::Alignment>(),

@@ -26,6 +26,7 @@
 
 #include <QDateEdit>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -50,6 +51,7 @@ using AuthorizingData::Forms::SignerForm;
 using test::answerMessageBox;
 using test::click;
 using test::MessageBoxSeen;
+using test::typeInto;
 using History = RegistryCollection<DataRecord, DataRecordLayout>;
 
 constexpr const char* kSignAgainQuestion =
@@ -84,16 +86,6 @@ std::string withTypedDefaults(const std::string& document)
 
 using Stored = test::RecordValues;
 using test::recordOf;
-
-// Types `text` into `control` as keystrokes, replacing what it held;
-// letters beyond ASCII go as the text of their key events.
-void typeInto(QWidget& control, const QString& text)
-{
-    QTest::keyClick(&control, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(&control, Qt::Key_Delete);
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, &control, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
 
 // Types a date into the picker section by section, as "16.03.2024" (day,
 // month, year in the order the picker shows them).
@@ -142,6 +134,29 @@ void doubleClickCell(SignerForm& form, int row, int column)
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
 }
 
+// Presses `key` where the keyboard focus is.
+void press(Qt::Key key)
+{
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr) << "no keyboard focus";
+    QTest::keyClick(focused, key);
+}
+
+// Tabs from the identifier box, where the dialog opens, into the history.
+void tabIntoHistory(SignerForm& form)
+{
+    for (int tabs = 0; tabs < 10 && QApplication::focusWidget() != &form.viewHistory(); ++tabs)
+        press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), &form.viewHistory()) << "Tab does not reach the history";
+}
+
+// The one row the history grid shows selected; -1 for none.
+int selectedRow(const SignerForm& form)
+{
+    const QModelIndexList rows = form.viewHistory().selectionModel()->selectedRows();
+    return rows.size() == 1 ? rows.front().row() : -1;
+}
+
 // The authorizing-data elements of a document, in document order.
 std::vector<DaneAutoryzujace> authorizingDataIn(const std::string& document)
 {
@@ -185,10 +200,14 @@ protected:
     }
     std::filesystem::path output() const { return files_ / "pit37.podpisany.xml"; }
 
-    // Signs `document` through PodpiszPlik while `script` drives the dialog.
+    // Signs `document` through PodpiszPlik while `script` drives the dialog,
+    // which is the active window.
     std::int32_t signFile(const std::string& document, std::function<void(SignerForm&)> script)
     {
-        test::whenShown<SignerForm>(std::move(script));
+        test::whenShown<SignerForm>([script = std::move(script)](SignerForm& form) {
+            test::activate(form);
+            script(form);
+        });
         return PodpiszPlik(0, 3, input(document).c_str(), output().c_str(), 0);
     }
 
@@ -241,8 +260,7 @@ TEST_F(AuthorizingDataSignerFormTest, OpensWithItsDesignedLayoutOverAnEmptyHisto
         EXPECT_EQ(form.editDataUrodzenia().date(), QDate(2000, 1, 1));
         EXPECT_EQ(form.editDataUrodzenia().minimumDate(), QDate(1900, 1, 1));
         EXPECT_EQ(form.editDataUrodzenia().maximumDate(), QDate(2100, 1, 1));
-        EXPECT_EQ(form.editDataUrodzenia().text(), QLocale().toString(QDate(2000, 1, 1), form.editDataUrodzenia().displayFormat()));
-        EXPECT_TRUE(form.editDataUrodzenia().displayFormat().contains("yyyy"));
+        EXPECT_EQ(form.editDataUrodzenia().text(), "01.01.2000");
         EXPECT_EQ(form.editKwota().text(), "0,00");
 
         const QAbstractItemModel& model = *form.viewHistory().model();
@@ -427,6 +445,53 @@ const ReuseCase kReuseCases[] = {
          click(&form.buttonCancel());
      },
      0, {kJan}},
+    {"EnterTakesTheCurrentEntry", {kJan, kAnna},
+     [](SignerForm& form) {
+         const test::NothingShown<QMessageBox> noneShown("a message box");
+         tabIntoHistory(form);
+         EXPECT_EQ(selectedRow(form), 0) << "the grid took the focus without showing its current row";
+         press(Qt::Key_Down);
+         EXPECT_EQ(selectedRow(form), 1);
+         press(Qt::Key_Return);
+         ASSERT_TRUE(form.isVisible()) << "Enter in the history signed";
+         EXPECT_EQ(form.editNazwisko().text(), "Kowalski");
+         EXPECT_NE(form.Data(), form.history()[1]) << "Enter loaded the record itself";
+         EXPECT_EQ(QApplication::focusWidget(), &form.editIdentyfikator());
+         press(Qt::Key_Return);
+     },
+     1, {used(kJan), kAnna}},
+    {"DeleteKeyAsksAndYesDeletes", {kJan, kAnna},
+     [](SignerForm& form) {
+         tabIntoHistory(form);
+         press(Qt::Key_Down);
+         MessageBoxSeen question;
+         answerMessageBox(QMessageBox::Yes, &question);
+         press(Qt::Key_Delete);
+         // The question gone, the dialog is the active window again.
+         test::activate(form);
+         EXPECT_EQ(question.title, "Pytanie");
+         EXPECT_EQ(question.text, QString::fromUtf8("Czy na pewno usunąć zapis z historii?\n44051401458 Jan Kowalski"));
+         EXPECT_EQ(question.icon, QMessageBox::Question);
+         EXPECT_EQ(question.buttons, (QStringList{"Tak", "Nie"}));
+         EXPECT_EQ(form.historyModel().rowCount(), 1);
+         EXPECT_EQ(History(historyKey()).Count(), 1u) << "not deleted at once";
+         EXPECT_EQ(selectedRow(form), 0);
+         EXPECT_EQ(QApplication::focusWidget(), &form.viewHistory());
+         press(Qt::Key_Escape);
+     },
+     0, {kAnna}},
+    {"DeleteKeyAnsweredNoKeepsTheEntry", {kJan, kAnna},
+     [](SignerForm& form) {
+         tabIntoHistory(form);
+         MessageBoxSeen question;
+         answerMessageBox(QMessageBox::No, &question);
+         press(Qt::Key_Delete);
+         test::activate(form);
+         EXPECT_EQ(question.title, "Pytanie");
+         EXPECT_EQ(form.historyModel().rowCount(), 2);
+         press(Qt::Key_Escape);
+     },
+     0, {kJan, kAnna}},
     {"DeletedWhileInTheEditor", {kJan, kAnna},
      [](SignerForm& form) {
          clickCell(form, 0, DataRecordListModel::Edit);
@@ -520,6 +585,73 @@ TEST_F(AuthorizingDataSignerFormTest, AnInvalidRecordIsShownAndNothingIsSigned)
         EXPECT_FALSE(std::filesystem::exists(output())) << c.name;
         EXPECT_TRUE(storedHistory().empty()) << c.name;
     }
+}
+
+// What the user typed as the amount, what the box shows once left, what is
+// signed and what the history keeps are one number.
+TEST_F(AuthorizingDataSignerFormTest, TheAmountShownSignedAndStoredIsTheOneTyped)
+{
+    const struct {
+        const char* typed;
+        const char* shown;
+        const char* amount;
+    } cases[] = {
+        {"1.234,56", "1\u00a0234,56", "1234.56"},
+        {"1 234.5", "1\u00a0234,50", "1234.5"},
+        {"1,234", "1,234", "1.234"},
+        {"12,50", "12,50", "12.50"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        SignerHub::settingKey().DeleteSubKeyTree(SignerForm::kSubKeyName, false);
+        QString shown;
+        ASSERT_EQ(signFile(declaration_,
+                           [&](SignerForm& form) {
+                               Typed typed;
+                               typed.kwota = QString::fromUtf8(c.typed);
+                               typeRecord(form, typed);
+                               QTest::keyClick(&form.editKwota(), Qt::Key_Tab);
+                               shown = form.editKwota().text();
+                               QTest::keyClick(&form.editIdentyfikator(), Qt::Key_Return);
+                           }),
+                  1)
+            << test::lastErrorText();
+        EXPECT_EQ(shown, QString::fromUtf8(c.shown));
+        const auto elements = authorizingDataIn(test::readFile(output()));
+        ASSERT_EQ(elements.size(), 1u);
+        EXPECT_EQ(elements[0].Kwota.toString(), c.amount);
+        const auto history = storedHistory();
+        ASSERT_EQ(history.size(), 1u);
+        EXPECT_EQ(history[0]->Kwota().toString(), c.amount);
+    }
+}
+
+TEST_F(AuthorizingDataSignerFormTest, AnAmountThatIsNoNumberIsNotSignedUntilCorrected)
+{
+    MessageBoxSeen warning;
+    const std::int32_t result = signFile(declaration_, [&](SignerForm& form) {
+        Typed typed;
+        typed.kwota = QStringLiteral("12,5.3");
+        typeRecord(form, typed);
+        answerMessageBox(QMessageBox::Ok, &warning);
+        QTest::keyClick(&form.editKwota(), Qt::Key_Return);
+        EXPECT_TRUE(form.isVisible()) << "signed an amount that is no number";
+        EXPECT_FALSE(form.SignSuccess());
+        EXPECT_EQ(form.editKwota().text(), "12,5.3") << "the amount was changed";
+        EXPECT_EQ(test::readFile(output()), "");
+        EXPECT_TRUE(storedHistory().empty());
+
+        typeInto(form.editKwota(), QStringLiteral("12,53"));
+        QTest::keyClick(&form.editKwota(), Qt::Key_Return);
+    });
+    ASSERT_EQ(result, 1) << test::lastErrorText();
+    EXPECT_EQ(warning.title, "Uwaga!");
+    EXPECT_EQ(warning.icon, QMessageBox::Warning);
+    EXPECT_EQ(warning.text, QString::fromUtf8("Podana kwota 12,5.3 nie jest poprawna!\nWpisz ją na przykład tak: "
+                                              "1234,56 lub 1 234,56."));
+    const auto elements = authorizingDataIn(test::readFile(output()));
+    ASSERT_EQ(elements.size(), 1u);
+    EXPECT_EQ(elements[0].Kwota.toString(), "12.53");
 }
 
 // The declaration signed once with `data` by the core itself, without the
@@ -678,8 +810,10 @@ TEST_F(AuthorizingDataSignerFormTest, EnterSignsAndEverythingElseClosesWithoutSi
         EXPECT_FALSE(std::filesystem::exists(output())) << name;
         EXPECT_TRUE(storedHistory().empty()) << name;
     }
+    // In the history grid only while it holds no entry for Enter to take.
     for (QWidget* (*where)(SignerForm&) : {+[](SignerForm& form) -> QWidget* { return &form.editKwota(); },
                                            +[](SignerForm& form) -> QWidget* { return &form.viewHistory(); }}) {
+        SignerHub::settingKey().DeleteSubKeyTree(SignerForm::kSubKeyName, false);
         EXPECT_EQ(signFile(declaration_,
                            [where](SignerForm& form) {
                                typeRecord(form, {});

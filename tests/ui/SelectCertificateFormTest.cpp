@@ -284,12 +284,17 @@ TEST_F(SelectCertificateFormTest, EnterAndDoubleClickSelectF5ReloadsEscapeWaitsF
 
 TEST_F(SelectCertificateFormTest, ClickingTheStatusPictureShowsTheCertificate)
 {
-    test::CertificateRequest request = test::signingRequest("Zofia Podpisująca", kNow - days(30), kNow + days(30));
+    const test::ScopedDefaultLocale polish(QLocale(QLocale::Polish, QLocale::Poland));
+    // 6 May 2030, 09:05 and 9 July 2030, 08:00 in Poland.
+    test::CertificateRequest request = test::signingRequest("Zofia Podpisująca", sys_days{2030y / May / 6} + 7h + 5min,
+                                                            sys_days{2030y / July / 9} + 6h);
     request.extendedKeyUsage = "1.3.6.1.4.1.311.10.3.12";
     store_.push_back(test::issueCertificate(request, false));
     const sidrel::Certificate& zofia = store_.back();
     TestForm form(key(), lister());
     EXPECT_EQ(picture(form, 0, CertificateListModel::PrivateKey), "key_error");
+    EXPECT_EQ(form.model().index(0, CertificateListModel::ValidFrom).data().toString(), "06.05.2030 09:05");
+    EXPECT_EQ(form.model().index(0, CertificateListModel::ValidTo).data().toString(), "09.07.2030 08:00");
     bool shownDetails = false;
     test::whenShown<TestForm>([&](TestForm& shown) {
         test::whenShown<CertificateDetailsDialog>([&](CertificateDetailsDialog& details) {
@@ -301,6 +306,8 @@ TEST_F(SelectCertificateFormTest, ClickingTheStatusPictureShowsTheCertificate)
             EXPECT_EQ(fields["Rozszerzone użycie klucza"], "Podpisywanie dokumentów (1.3.6.1.4.1.311.10.3.12)");
             EXPECT_EQ(fields["Klucz prywatny"], "brak");
             EXPECT_TRUE(fields["Wystawiony przez"].contains("Sidrel UI Test CA"));
+            EXPECT_EQ(fields["Ważny od"], "06.05.2030 09:05");
+            EXPECT_EQ(fields["Ważny do"], "09.07.2030 08:00");
             details.reject();
         });
         clickCell(shown, 0, CertificateListModel::Status);

@@ -31,6 +31,8 @@ QString cell(const SignaturesListForm& form, int row, int column)
 class SignaturesListFormTest : public testing::Test {
 protected:
     void SetUp() override { test::application(); }
+
+    const test::ScopedDefaultLocale polish_{QLocale(QLocale::Polish, QLocale::Poland)};
 };
 
 TEST_F(SignaturesListFormTest, ShowsFiveColumnsInDocumentOrder)
@@ -48,7 +50,7 @@ TEST_F(SignaturesListFormTest, ShowsFiveColumnsInDocumentOrder)
     EXPECT_EQ(cell(form, 0, 1), "PESEL");
     EXPECT_EQ(cell(form, 0, 2), "PL:44051401458");
     EXPECT_EQ(cell(form, 0, 3), "Podpis kwalifikowany");
-    EXPECT_TRUE(cell(form, 0, 4).contains("10:30")) << cell(form, 0, 4).toStdString();
+    EXPECT_EQ(cell(form, 0, 4), "01.03.2024 10:30");
     EXPECT_EQ(cell(form, 1, 1), "");
     EXPECT_EQ(cell(form, 1, 2), "");
     EXPECT_EQ(cell(form, 1, 4), "");

@@ -40,6 +40,21 @@ void click(QAbstractButton* button)
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
+void activate(QWidget& window)
+{
+    window.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window, 20'000)) << "the window did not become active";
+}
+
+void typeInto(QWidget& control, const QString& text)
+{
+    control.setFocus();
+    QTest::keyClick(&control, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&control, Qt::Key_Delete);
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, &control, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
 void answerMessageBox(QMessageBox::StandardButton answer, MessageBoxSeen* seen)
 {
     answerMessageBoxes({{answer, seen}});

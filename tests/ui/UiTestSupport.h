@@ -119,6 +119,16 @@ private:
 // Clicks `button` with the mouse.
 void click(QAbstractButton* button);
 
+// Makes the shown `window` the active one, as a user's click on it does,
+// so that its keyboard focus is real (Tab moves it, leaving a control is
+// seen by the control).
+void activate(QWidget& window);
+
+// Types `text` into `control` as keystrokes, replacing what it held, as a
+// user does who went to it first; letters beyond ASCII go as the text of
+// their key events.
+void typeInto(QWidget& control, const QString& text);
+
 // A message box as the test saw it.
 struct MessageBoxSeen {
     QString title;

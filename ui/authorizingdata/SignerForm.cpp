@@ -13,10 +13,13 @@
 #include "forms/SigningCoreParts.h"
 #include "forms/WeightedColumns.h"
 #include "models/DataRecordListModel.h"
+#include "models/DateTimeText.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -24,6 +27,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace sidrel::ui::AuthorizingData::Forms {
@@ -47,15 +51,6 @@ RegistryKey authorizingDataKey(const std::optional<RegistryKey>& settingKey)
     if (!settingKey)
         throw ArgumentNullError("settingKey");
     return settingKey->CreateSubKey(SignerForm::kSubKeyName);
-}
-
-// The culture's short date with the year in full.
-QString shortDateFormat()
-{
-    QString format = QLocale().dateFormat(QLocale::ShortFormat);
-    if (!format.contains(QStringLiteral("yyyy")))
-        format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
-    return format;
 }
 
 // The grid's rows keep the designed height whatever their content.
@@ -239,6 +234,7 @@ void SignerForm::layOutHistory()
                                            WeightedColumns::Rule::fill(20, 100),
                                            WeightedColumns::Rule::fixed(kIconColumnWidth),
                                        });
+    viewHistory_->installEventFilter(this);
     viewHistory_->viewport()->installEventFilter(this);
     connect(viewHistory_, &QTableView::clicked, this,
             guardedSlot([this](const QModelIndex& index) { historyClicked(index); }));
@@ -251,13 +247,18 @@ void SignerForm::edit(std::shared_ptr<DataRecord> record)
     editIdentyfikator_->setFocus();
 }
 
+void SignerForm::takeCopyOf(std::size_t row)
+{
+    edit(std::make_shared<DataRecord>(*(*historySource_)[row]));
+}
+
 void SignerForm::historyClicked(const QModelIndex& index)
 {
     if (!index.isValid())
         return;
     const auto row = static_cast<std::size_t>(index.row());
     switch (index.column()) {
-    case DataRecordListModel::Select: edit(std::make_shared<DataRecord>(*(*historySource_)[row])); break;
+    case DataRecordListModel::Select: takeCopyOf(row); break;
     case DataRecordListModel::Edit: edit((*historySource_)[row]); break;
     case DataRecordListModel::Delete: historySource_->RemoveAt(row); break;
     default: break;
@@ -270,27 +271,75 @@ void SignerForm::historyDoubleClicked(const QModelIndex& index)
     // removal would take another row with it.
     if (!index.isValid() || index.column() == DataRecordListModel::Delete)
         return;
-    edit(std::make_shared<DataRecord>(*(*historySource_)[static_cast<std::size_t>(index.row())]));
+    takeCopyOf(static_cast<std::size_t>(index.row()));
+}
+
+bool SignerForm::historyMouseEvent(QEvent& event)
+{
+    if (event.type() == QEvent::MouseButtonDblClick) {
+        const auto& mouse = static_cast<QMouseEvent&>(event);
+        if (mouse.button() != Qt::LeftButton)
+            return false;
+        // Handled here and not by the grid, which would take its second
+        // press for another click on whatever row is under it now.
+        swallowRelease_ = true;
+        historyDoubleClicked(viewHistory_->indexAt(mouse.position().toPoint()));
+        return true;
+    }
+    return event.type() == QEvent::MouseButtonRelease && std::exchange(swallowRelease_, false);
+}
+
+bool SignerForm::historyKeyboardEvent(QEvent& event)
+{
+    if (event.type() == QEvent::FocusIn) {
+        showCurrentEntry();
+        return false;
+    }
+    const QModelIndex current = viewHistory_->currentIndex();
+    // Without an entry Enter keeps its meaning: it signs.
+    if (event.type() != QEvent::KeyPress || !current.isValid())
+        return false;
+    const auto row = static_cast<std::size_t>(current.row());
+    switch (static_cast<QKeyEvent&>(event).key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: takeCopyOf(row); return true;
+    case Qt::Key_Delete: removeAfterQuestion(row); return true;
+    default: return false;
+    }
+}
+
+void SignerForm::showCurrentEntry()
+{
+    if (historyModel_->rowCount() == 0 || viewHistory_->selectionModel()->hasSelection())
+        return;
+    const QModelIndex current = viewHistory_->currentIndex();
+    viewHistory_->selectRow(current.isValid() ? current.row() : 0);
+}
+
+void SignerForm::removeAfterQuestion(std::size_t row)
+{
+    const DataRecord& record = *(*historySource_)[row];
+    QStringList entry;
+    for (const std::optional<std::string>& text : {record.Identyfikator(), record.PierwszeImie(), record.Nazwisko()})
+        if (text && !text->empty())
+            entry << QString::fromStdString(*text);
+    if (!askQuestion(*this, QStringLiteral("Czy na pewno usunąć zapis z historii?\n") + entry.join(u' ')))
+        return;
+    historySource_->RemoveAt(row);
+    if (const int rows = historyModel_->rowCount(); rows > 0)
+        viewHistory_->selectRow(std::min(static_cast<int>(row), rows - 1));
 }
 
 bool SignerForm::eventFilter(QObject* watched, QEvent* event)
 {
     bool consumed = false;
     guarded([&] {
-        if (!viewHistory_ || watched != viewHistory_->viewport())
+        if (!viewHistory_)
             return;
-        if (event->type() == QEvent::MouseButtonDblClick) {
-            const auto* mouse = static_cast<QMouseEvent*>(event);
-            if (mouse->button() != Qt::LeftButton)
-                return;
-            // Handled here and not by the grid, which would take its second
-            // press for another click on whatever row is under it now.
-            consumed = true;
-            swallowRelease_ = true;
-            historyDoubleClicked(viewHistory_->indexAt(mouse->position().toPoint()));
-        } else if (event->type() == QEvent::MouseButtonRelease && std::exchange(swallowRelease_, false)) {
-            consumed = true;
-        }
+        if (watched == viewHistory_->viewport())
+            consumed = historyMouseEvent(*event);
+        else if (watched == viewHistory_)
+            consumed = historyKeyboardEvent(*event);
     });
     return consumed || DialogBase::eventFilter(watched, event);
 }
@@ -320,13 +369,7 @@ void SignerForm::fillBirthDateFromPesel(const QString& identifier)
 void SignerForm::sign()
 {
     const std::shared_ptr<DataRecord> record = Data();
-    bool valid = true;
-    try {
-        record->Validate();
-    } catch (...) {
-        valid = false;
-        showWarning(*this, QString::fromStdString(messageOf(std::current_exception())));
-    }
+    const bool valid = validate(*record);
     if (signerCore_->Signatures().Contains(record->Convert()) &&
         !askQuestion(*this, QStringLiteral("Istnieje już podpis dla osoby o takich danych!\nCzy na pewno podpisać "
                                            "ponownie?")))
@@ -342,6 +385,25 @@ void SignerForm::sign()
         return;
     recordUse();
     accept();
+}
+
+bool SignerForm::validate(DataRecord& record)
+{
+    try {
+        record.Validate();
+    } catch (...) {
+        showWarning(*this, QString::fromStdString(messageOf(std::current_exception())));
+        return false;
+    }
+    // The record keeps the last amount the box could read; the text the box
+    // shows is what the user means.
+    if (!editKwota_->holdsAmount()) {
+        showWarning(*this, QStringLiteral("Podana kwota %1 nie jest poprawna!\nWpisz ją na przykład tak: 1234,56 lub "
+                                          "1 234,56.")
+                               .arg(editKwota_->text()));
+        return false;
+    }
+    return true;
 }
 
 void SignerForm::recordUse()

@@ -99,11 +99,25 @@ private:
     void layOutHistory();
     void loadHistory();
     void edit(std::shared_ptr<DataRecord> record);
+    void takeCopyOf(std::size_t row);
     void historyClicked(const QModelIndex& index);
     void historyDoubleClicked(const QModelIndex& index);
+    // The grid's own mouse and keyboard handling, extended; true when the
+    // event was taken.
+    bool historyMouseEvent(QEvent& event);
+    bool historyKeyboardEvent(QEvent& event);
+    // Selects the current entry (else the first), so that a grid reached
+    // by Tab shows which entry Enter and Delete act on.
+    void showCurrentEntry();
+    // The Delete key: asks first, as a key is pressed by mistake more easily
+    // than a picture is clicked.
+    void removeAfterQuestion(std::size_t row);
     void keepFrozenColumnsFirst();
     void fillBirthDateFromPesel(const QString& identifier);
     void sign();
+    // Shows the first fault of what the edit panel holds in a warning;
+    // true when there is none.
+    bool validate(DataRecord& record);
     void recordUse();
 
     RegistryKey settingKey_;

@@ -2,72 +2,85 @@
 
 #include "controls/DecimalText.h"
 
-#include <QValidator>
-
 namespace sidrel::ui {
 namespace {
 
-class DecimalValidator : public QValidator {
-public:
-    using QValidator::QValidator;
-
-    State validate(QString& input, int&) const override
-    {
-        switch (readDecimalInput(input, locale()).state) {
-        case DecimalInput::State::Invalid: return Invalid;
-        case DecimalInput::State::Intermediate: return Intermediate;
-        case DecimalInput::State::Acceptable: break;
-        }
-        return Acceptable;
-    }
-};
+const QColor kInvalidBackground(255, 220, 220);
 
 }  // namespace
 
 DecimalBox::DecimalBox(QWidget* parent) : QLineEdit(parent)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setValidator(new DecimalValidator(this));
     connect(this, &QLineEdit::textChanged, this, &DecimalBox::takeText);
     showValue();
 }
 
 DecimalBox::~DecimalBox() = default;
 
+bool DecimalBox::holdsAmount() const
+{
+    return readDecimalInput(text()).value.has_value();
+}
+
 void DecimalBox::setValue(const Decimal& value)
 {
-    const DecimalInput shown = readDecimalInput(text(), locale());
-    const Decimal shownValue = shown.value.value_or(Decimal());
+    const DecimalInput shown = readDecimalInput(text());
     value_ = value;
-    if (shown.state == DecimalInput::State::Invalid || !(shownValue == value) ||
-        shownValue.scale() != value.scale())
+    if (!shown.value || !(*shown.value == value) || shown.value->scale() != value.scale())
         showValue();
 }
 
 void DecimalBox::takeText(const QString& text)
 {
+    showValidity();
     if (showing_)
         return;
-    const DecimalInput input = readDecimalInput(text, locale());
-    // An invalid text comes only from outside the validator (setText); it
-    // leaves the value as it was.
-    if (input.state == DecimalInput::State::Invalid)
+    const DecimalInput input = readDecimalInput(text);
+    if (!input.value)
         return;
-    value_ = input.value.value_or(Decimal());
+    value_ = *input.value;
     emit valueChanged();
 }
 
 void DecimalBox::showValue()
 {
     showing_ = true;
-    setText(decimalText(value_, locale()));
+    setText(decimalText(value_));
     showing_ = false;
+}
+
+void DecimalBox::showValidity()
+{
+    const DecimalInput::State state = readDecimalInput(text()).state;
+    const bool marked =
+        state == DecimalInput::State::Invalid || (state == DecimalInput::State::Unfinished && !hasFocus());
+    if (marked == marked_)
+        return;
+    marked_ = marked;
+    if (marked) {
+        QPalette invalid = palette();
+        invalid.setColor(QPalette::Base, kInvalidBackground);
+        setPalette(invalid);
+        setToolTip(QStringLiteral("Nieprawidłowa kwota. Wpisz ją na przykład tak: 1234,56 lub 1 234,56."));
+    } else {
+        setPalette(QPalette());
+        setToolTip(QString());
+    }
+}
+
+void DecimalBox::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    showValidity();
 }
 
 void DecimalBox::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
-    showValue();
+    if (holdsAmount())
+        showValue();
+    showValidity();
 }
 
 }  // namespace sidrel::ui

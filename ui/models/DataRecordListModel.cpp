@@ -3,9 +3,7 @@
 #include "controls/DecimalText.h"
 #include "forms/GridLook.h"
 #include "images/Images.h"
-
-#include <QDate>
-#include <QLocale>
+#include "models/DateTimeText.h"
 
 namespace sidrel::ui {
 namespace {
@@ -87,10 +85,7 @@ QVariant DataRecordListModel::data(const QModelIndex& index, int role) const
     case Identyfikator: return text(record.Identyfikator());
     case PierwszeImie: return text(record.PierwszeImie());
     case Nazwisko: return text(record.Nazwisko());
-    case DataUrodzenia: {
-        const DateTime& date = record.DataUrodzenia();
-        return QLocale().toString(QDate(date.year(), date.month(), date.day()), QLocale::ShortFormat);
-    }
+    case DataUrodzenia: return shortDateText(record.DataUrodzenia());
     case Kwota: return decimalText(record.Kwota());
     default: return {};
     }
