@@ -347,7 +347,10 @@ TEST(WebView2ExtendedTest, ANavigationSupersededByANewerOneCompletesCancelledBef
 TEST(WebView2ExtendedTest, AltWithLeftOrRightNeverReachesThePage)
 {
     PageServer pages;
+    // Only the arrows count: whether the page sees Alt's own presses is the
+    // browser's business and depends on timing.
     pages.page("/", html("<script>document.addEventListener('keydown', e => {"
+                         " if (e.key.startsWith('Arrow'))"
                          " document.title += e.key + (e.altKey ? '+Alt' : '') + '|'; });"
                          "document.title = '';</script>klawisze"));
     BrowserHarness harness;
@@ -362,7 +365,7 @@ TEST(WebView2ExtendedTest, AltWithLeftOrRightNeverReachesThePage)
     QTest::keyClick(window, Qt::Key_Right);
     ASSERT_TRUE(test::waitFor([&] { return harness.browser().DocumentTitle().contains(u"ArrowRight"); }))
         << harness.browser().DocumentTitle().toStdString();
-    EXPECT_EQ(harness.browser().DocumentTitle(), QStringLiteral("Alt+Alt|Alt+Alt|ArrowLeft|ArrowRight|"));
+    EXPECT_EQ(harness.browser().DocumentTitle(), QStringLiteral("ArrowLeft|ArrowRight|"));
 }
 
 TEST(WebView2ExtendedTest, TheCertificateOfAPageIsProbedOncePerPage)
