@@ -608,7 +608,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         RuntimeCase{"NoRuntime", nullptr, -5,
                     "Środowisko uruchomieniowe WebView2 nie jest zainstalowane lub jest w złej wersji!\n"
-                    "Pobierz je https://go.microsoft.com/fwlink/p/?LinkId=2124703 i zainstaluj."},
+                    "Zainstaluj je z pakietu libqt6webenginecore6-bin (Qt WebEngine)."},
         RuntimeCase{"OlderRuntime", "89.0.774.62", -5,
                     "Środowisko uruchomieniowe WebView2 jest w starszej wersji 89.0.774.62, minimum wymagane to "
                     "89.0.774.63!\n"},
