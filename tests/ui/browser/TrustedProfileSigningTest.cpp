@@ -25,11 +25,14 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace sidrel::ui::TrustedProfile {
 namespace {
@@ -243,6 +246,53 @@ TEST_F(TrustedProfileSigningTest, AFileIsSignedThroughThePortal)
     EXPECT_EQ(shown_.front().stage, BrowserStage::NavigationStarting);
     EXPECT_EQ(shown_.front().text, QStringLiteral("Proszę czekać, trwa ładowanie strony ..."));
     EXPECT_EQ(shown_.front().stateIcon, QStringLiteral("hourglass_16px"));
+}
+
+// What the browser's profile folder holds of a signing's cookies: the
+// files that hold the value of `cookie` ("name=value"), and the cookie
+// database itself, which counts by being there: the browser writes the
+// cookies into it in its own time, half a minute later.
+std::vector<std::string> cookieTracesIn(const std::filesystem::path& folder, std::string_view cookie)
+{
+    const std::string value(cookie.substr(cookie.find('=') + 1));
+    std::vector<std::string> found;
+    std::error_code error;
+    // The browser writes its files meanwhile: one that goes away is skipped.
+    for (auto entry = std::filesystem::recursive_directory_iterator(folder, error);
+         !error && entry != std::filesystem::recursive_directory_iterator(); entry.increment(error)) {
+        if (!entry->is_regular_file(error))
+            continue;
+        const std::string name = entry->path().lexically_relative(folder).string();
+        if (entry->path().filename() == "Cookies") {
+            found.push_back(name);
+            continue;
+        }
+        std::ifstream file(entry->path(), std::ios::binary);
+        const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        if (content.find(value) != std::string::npos)
+            found.push_back(name);
+    }
+    return found;
+}
+
+TEST_F(TrustedProfileSigningTest, NoCookieOfASigningIsLeftInTheBrowsersProfileFolder)
+{
+    const std::filesystem::path profile = Utilities::WebView2::current().BrowserCacheFolder();
+    const auto expectNoCookieLeft = [&profile](const char* after) {
+        for (const char* cookie : {Stub::kSessionCookie, Stub::kPortalCookie})
+            EXPECT_THAT(cookieTracesIn(profile, cookie), testing::IsEmpty()) << after << ": " << cookie;
+    };
+    {
+        const DialogHook hook = observe();
+        ASSERT_EQ(signFile(folder_ / "pierwszy.xml"), 1) << test::lastErrorText();
+    }
+    expectNoCookieLeft("a signing");
+    stub_.server().clearRequests();
+    // Cancelled on the success page, which has set the portal's cookie.
+    stub_.reply(Stub::kSuccessPagePath, Stub::portalPage("Dokument podpisany")
+                                            .header("Set-Cookie", std::string(Stub::kPortalCookie) + "; Path=/; Secure"));
+    signClosingOn(WebPageStage::SignSuccessPage);
+    expectNoCookieLeft("a cancel");
 }
 
 TEST_F(TrustedProfileSigningTest, ABufferIsSignedThroughThePortal)
