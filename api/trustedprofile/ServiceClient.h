@@ -34,6 +34,11 @@ namespace sidrel::TrustedProfile {
 // or a JSON reply longer than kJsonReplyLimit, throws JsonReadError; a
 // download address that is not absolute throws UriFormatError. The message
 // properties are left "" then.
+//
+// A signed document longer than MaxSignedDocumentSize() is refused (false,
+// with the reason in ReceiveFileMessage()) before it is all written: at
+// once when its reply declares such a length, else as soon as more has
+// arrived.
 class SIDREL_CXX_API ServiceClient {
 public:
     // `document` (the whole input) must outlive the client, and so must `output`.
@@ -64,6 +69,15 @@ public:
     // Throws ArgumentError below -1.
     void setCommunicationTimeout(std::int32_t milliseconds);
 
+    // Room for what signing adds to a document: the signature with its
+    // certificates, time-stamps and revocation data.
+    static constexpr std::uint64_t kSignatureAllowance = 8 << 20;
+    // The longest signed document accepted: twice the upload plus
+    // kSignatureAllowance. An enveloping XAdES signature carries the
+    // document in base64, 4/3 of its size plus line breaks; an enveloped
+    // XAdES or a PAdES signature carries it as it is.
+    std::uint64_t MaxSignedDocumentSize() const noexcept;
+
     // Opens the session, uploads the document and has it checked.
     bool SendFile();
     // Validates the signed document, finds its address and downloads it
@@ -77,6 +91,9 @@ private:
     };
     enum class Body { Skip, Read };
 
+    // A request of the client with its fixed headers and time-out.
+    HttpRequest prepare(const std::string& method, const std::string& url, std::string_view accept,
+                        const std::string& referer) const;
     Reply request(const std::string& method, const std::string& url, std::string_view accept,
                   const std::string& referer, Body body, std::string_view payload = {},
                   const std::string& contentType = {});

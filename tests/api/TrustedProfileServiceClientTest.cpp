@@ -672,6 +672,81 @@ TEST_F(ServiceClientTest, ADownloadSlowerThanTheTimeOutIsCopiedAsItArrives)
     EXPECT_EQ(output_.resets, 1);
 }
 
+// The signed document is its upload plus what signing adds: a download past
+// twice the upload and 8 MiB is refused before more than that is written,
+// and nothing of it is kept.
+struct DownloadSizeCase {
+    const char* name;
+    // The download's reply, given the limit.
+    ScriptedReply (*reply)(std::size_t limit);
+    bool accepted;
+    // Refused on its declared length, before a byte is written.
+    bool refusedAtOnce;
+
+    friend std::ostream& operator<<(std::ostream& out, const DownloadSizeCase& c) { return out << c.name; }
+};
+
+class DownloadSizeTest : public ServiceClientTest, public ::testing::WithParamInterface<DownloadSizeCase> {};
+
+TEST_P(DownloadSizeTest, RefusesADocumentPastTheLimit)
+{
+    const DownloadSizeCase& c = GetParam();
+    const std::size_t limit = 2 * kDocument.size() + (8 << 20);
+    service_.reply(Stub::kDownloadPath, c.reply(limit));
+
+    EXPECT_EQ(run(Call::ReceiveFile), c.accepted);
+    EXPECT_EQ(output_.kept, c.accepted);
+    EXPECT_LE(output_.largest, limit);
+    if (c.accepted) {
+        EXPECT_EQ(output_.content.size(), limit);
+        return;
+    }
+    EXPECT_EQ(output_.content.size(), 0u);
+    EXPECT_EQ(client().ReceiveFileMessage(),
+              "Pobieranie podpisanego pliku nie powiodło się!\nPodpisany dokument przekracza dopuszczalny rozmiar " +
+                  std::to_string(limit) + " bajtów (dwukrotność rozmiaru wysłanego dokumentu i 8 MiB na podpis).");
+    if (c.refusedAtOnce) {
+        EXPECT_EQ(output_.largest, 0u);
+    }
+}
+
+ScriptedReply documentOf(std::size_t size)
+{
+    ScriptedReply reply;
+    reply.headers = {{"Content-Type", "application/octet-stream"}};
+    reply.body.assign(size, 'x');
+    return reply;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, DownloadSizeTest,
+    ::testing::Values(
+        DownloadSizeCase{"ExactlyTheLimit", [](std::size_t limit) { return documentOf(limit); }, true, false},
+        DownloadSizeCase{"OneByteMore", [](std::size_t limit) { return documentOf(limit + 1); }, false, true},
+        DownloadSizeCase{"DeclaringTwoGibibytes",
+                         [](std::size_t) {
+                             ScriptedReply reply = documentOf(1024);
+                             reply.declaredLength = std::uint64_t{2} << 30;
+                             return reply;
+                         },
+                         false, true},
+        DownloadSizeCase{"ChunkedUpToTheLimit",
+                         [](std::size_t limit) {
+                             ScriptedReply reply = documentOf(limit);
+                             reply.chunkedRepeats = 1;
+                             return reply;
+                         },
+                         true, false},
+        DownloadSizeCase{"ChunkedWithoutEnd",
+                         [](std::size_t) {
+                             // At most 256 MiB, should the client never stop.
+                             ScriptedReply reply = documentOf(64 << 10);
+                             reply.chunkedRepeats = 4096;
+                             return reply;
+                         },
+                         false, false}),
+    [](const auto& parameter) { return std::string(parameter.param.name); });
+
 TEST_F(ServiceClientTest, ABrokenDownloadLeavesTheOutputEmptyAndNotKept)
 {
     ScriptedReply broken;
