@@ -90,6 +90,7 @@ HttpRequest ServiceClient::prepare(const std::string& method, const std::string&
     request.accept = accept;
     request.referer = referer;
     request.timeout = std::chrono::milliseconds(communicationTimeout_);
+    request.whileWaiting = whileWaiting_;
     return request;
 }
 

@@ -672,6 +672,58 @@ TEST_F(ServiceClientTest, ADownloadSlowerThanTheTimeOutIsCopiedAsItArrives)
     EXPECT_EQ(output_.resets, 1);
 }
 
+// A request that the caller's hook ends while the service keeps it waiting
+// ends the call at once with the cancel failure: no message, no output,
+// and no later request.
+struct CancelCase {
+    const char* name;
+    const char* path;
+    Call call;
+    // The service stalls after the first half of the reply's body, not
+    // before its headers.
+    bool halfWay;
+
+    friend std::ostream& operator<<(std::ostream& out, const CancelCase& c) { return out << c.name; }
+};
+
+class CancelledRequestTest : public ServiceClientTest, public ::testing::WithParamInterface<CancelCase> {};
+
+TEST_P(CancelledRequestTest, EndsTheCallWithoutMessageOrOutput)
+{
+    const CancelCase& c = GetParam();
+    service_.changeReply(c.path, [&c](ScriptedReply& reply) {
+        if (c.halfWay) {
+            reply.bodyPieces = 2;
+            reply.pauseBetweenPieces = 60s;
+        } else {
+            reply.delayBeforeHeaders = 60s;
+        }
+    });
+    // Without the hook nothing would end the wait early.
+    client().setCommunicationTimeout(-1);
+    client().setWhileWaiting([&] {
+        return c.halfWay ? output_.content.empty() : service_.requestsFor(c.path).empty();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(run(c.call), TransferCancelledError);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
+    EXPECT_EQ(messageOf(c.call), "");
+    EXPECT_EQ(output_.content, "");
+    EXPECT_FALSE(output_.kept);
+    EXPECT_EQ(service_.requests().back().path(), c.path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, CancelledRequestTest,
+    ::testing::Values(CancelCase{"InitializeSession", Stub::kInitializePath, Call::SendFile, false},
+                      CancelCase{"UploadFile", Stub::kUploadPath, Call::SendFile, false},
+                      CancelCase{"ValidateUploadedFile", Stub::kValidatePath, Call::SendFile, false},
+                      CancelCase{"ValidateSignedFile", Stub::kValidateSignedPath, Call::ReceiveFile, false},
+                      CancelCase{"GetFileAddress", Stub::kAddressPath, Call::ReceiveFile, false},
+                      CancelCase{"DownloadFile", Stub::kDownloadPath, Call::ReceiveFile, false},
+                      CancelCase{"DownloadFileHalfWay", Stub::kDownloadPath, Call::ReceiveFile, true}),
+    [](const auto& parameter) { return std::string(parameter.param.name); });
+
 // The signed document is its upload plus what signing adds: a download past
 // twice the upload and 8 MiB is refused before more than that is written,
 // and nothing of it is kept.

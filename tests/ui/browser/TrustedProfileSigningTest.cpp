@@ -23,6 +23,7 @@
 
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gmock/gmock.h>
@@ -377,6 +378,84 @@ TEST_F(TrustedProfileSigningTest, ARefusedUploadEndsTheSigningWithTheClientsMess
     EXPECT_FALSE(std::filesystem::exists(output));
     EXPECT_TRUE(stub_.requestsFor(Stub::kSelectFilePagePath).empty());
 }
+
+// The service keeps the client waiting on one request, a byte every two
+// seconds, and the user closes the window meanwhile.
+struct StalledCallCase {
+    const char* name;
+    const char* path;
+    enum class Form { File, Buffer } form;
+    enum class Close { EscapeKey, CloseBox } close;
+    // What the signing would have asked for next; none after the download.
+    const char* nextPath;
+};
+
+class TrustedProfileStalledCallTest : public TrustedProfileSigningTest,
+                                      public testing::WithParamInterface<StalledCallCase> {};
+
+TEST_P(TrustedProfileStalledCallTest, ClosingTheWindowMeanwhileCancelsAtOnce)
+{
+    const StalledCallCase& c = GetParam();
+    using Clock = std::chrono::steady_clock;
+    // When the stalled request reached the service (0: not yet).
+    auto arrived = std::make_shared<std::atomic<Clock::rep>>(0);
+    stub_.changeReply(c.path, [arrived](ScriptedReply& reply) {
+        reply.body.resize(std::max<std::size_t>(reply.body.size(), 40), ' ');
+        reply.bodyPieces = static_cast<int>(reply.body.size());
+        reply.pauseBetweenPieces = std::chrono::seconds(2);
+        *arrived = Clock::now().time_since_epoch().count();
+    });
+    const DialogHook hook([&](SignerForm& dialog) {
+        auto* watch = new QTimer(&dialog);
+        QObject::connect(watch, &QTimer::timeout, &dialog, [&c, &dialog, watch, arrived] {
+            if (*arrived == 0)
+                return;
+            watch->stop();
+            if (c.close == StalledCallCase::Close::EscapeKey)
+                QTest::keyClick(&dialog, Qt::Key_Escape);
+            else
+                dialog.close();
+        });
+        watch->start(10);
+    });
+    const std::filesystem::path output = folder_ / "podpisany.xml";
+    const std::string pdf = test::classicPdf();
+    unsigned char* block = nullptr;
+    std::int32_t size = -1;
+
+    const std::int32_t result =
+        c.form == StalledCallCase::Form::File
+            ? signFile(output)
+            : PodpiszBufor(0, 2, reinterpret_cast<const unsigned char*>(pdf.data()),
+                           static_cast<std::int32_t>(pdf.size()), &block, &size, "umowa.pdf", 0);
+    const auto ended = Clock::now();
+
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(test::lastErrorText(), "");
+    if (c.form == StalledCallCase::Form::File) {
+        EXPECT_FALSE(std::filesystem::exists(output));
+    } else {
+        EXPECT_EQ(block, nullptr);
+        EXPECT_EQ(size, 0);
+    }
+    ASSERT_NE(*arrived, 0) << "the request never stalled";
+    // The reply would have taken minutes; only "never" is caught here.
+    EXPECT_LT(ended - Clock::time_point(Clock::duration(*arrived)), std::chrono::seconds(20));
+    if (c.nextPath) {
+        EXPECT_TRUE(stub_.requestsFor(c.nextPath).empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, TrustedProfileStalledCallTest,
+    testing::Values(StalledCallCase{"Upload", Stub::kUploadPath, StalledCallCase::Form::File,
+                                    StalledCallCase::Close::EscapeKey, Stub::kValidatePath},
+                    StalledCallCase{"SignedDocumentValidation", Stub::kValidateSignedPath,
+                                    StalledCallCase::Form::Buffer, StalledCallCase::Close::CloseBox,
+                                    Stub::kAddressPath},
+                    StalledCallCase{"Download", Stub::kDownloadPath, StalledCallCase::Form::File,
+                                    StalledCallCase::Close::EscapeKey, nullptr}),
+    [](const auto& parameter) { return std::string(parameter.param.name); });
 
 TEST_F(TrustedProfileSigningTest, AFailedPageShowsItsErrorAndTheSessionGoesOn)
 {
