@@ -283,17 +283,21 @@ TEST_F(HttpClientTest, AServerThatHangsUpDuringTheUploadIsANetworkFailure)
     EXPECT_THROW(fetch(request), HttpError);
 }
 
+// A reply whose body comes in `pieces` with `pause` between them.
+ScriptedReply slowBody(int pieces, std::chrono::milliseconds pause)
+{
+    ScriptedReply reply = hello();
+    reply.body = std::string(4000, 'a') + std::string(4000, 'b');
+    reply.bodyPieces = pieces;
+    reply.pauseBetweenPieces = pause;
+    return reply;
+}
+
 TEST_F(HttpClientTest, ABodySlowerThanTheTimeOutStillArrivesWhole)
 {
-    test::HttpsTestServer server(pki_->good, [](const ReceivedRequest&) {
-        ScriptedReply reply = hello();
-        reply.body = std::string(4000, 'a') + std::string(4000, 'b');
-        reply.bodyPieces = 4;
-        // Generous for a loaded machine: the headers must come within the
-        // time-out, the body takes longer than it.
-        reply.pauseBetweenPieces = 800ms;
-        return reply;
-    });
+    // Generous for a loaded machine: the headers must come within the
+    // time-out, the body takes longer than it.
+    test::HttpsTestServer server(pki_->good, [](const ReceivedRequest&) { return slowBody(4, 800ms); });
     HttpRequest request = get(server.origin() + "/");
     request.timeout = 2000ms;
     EXPECT_EQ(fetch(request).second, std::string(4000, 'a') + std::string(4000, 'b'));
@@ -341,13 +345,7 @@ TEST_F(HttpClientTest, TheWaitHookCanEndARequestWhereverItWaits)
 
 TEST_F(HttpClientTest, AWaitHookThatLetsTheRequestGoOnChangesNothing)
 {
-    test::HttpsTestServer server(pki_->good, [](const ReceivedRequest&) {
-        ScriptedReply reply = hello();
-        reply.body = std::string(4000, 'a') + std::string(4000, 'b');
-        reply.bodyPieces = 2;
-        reply.pauseBetweenPieces = 300ms;
-        return reply;
-    });
+    test::HttpsTestServer server(pki_->good, [](const ReceivedRequest&) { return slowBody(2, 300ms); });
     HttpRequest request = get(server.origin() + "/");
     int waits = 0;
     request.whileWaiting = [&waits] {
