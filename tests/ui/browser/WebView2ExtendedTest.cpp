@@ -362,6 +362,8 @@ TEST(WebView2ExtendedTest, AltWithLeftOrRightNeverReachesThePage)
     harness.window().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&harness.window()));
     harness.browser().setFocus();
+    // Keys sent before the page has the focus reach no page at all.
+    ASSERT_TRUE(test::waitFor([&] { return harness.runScript(QStringLiteral("document.hasFocus()")).toBool(); }));
     QWindow* window = harness.window().windowHandle();
     QTest::keyClick(window, Qt::Key_Left, Qt::AltModifier);
     QTest::keyClick(window, Qt::Key_Right, Qt::AltModifier);
