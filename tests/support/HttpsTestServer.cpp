@@ -397,7 +397,8 @@ void HttpsTestServer::serve(int socket)
     if (reply.chunkedRepeats > 0) {
         char digits[32];
         const char* end = std::to_chars(std::begin(digits), std::end(digits), reply.body.size(), 16).ptr;
-        const std::string chunk = std::string(digits, static_cast<std::size_t>(end - digits)) + "\r\n" + reply.body + "\r\n";
+        const std::string chunk =
+            std::string(digits, static_cast<std::size_t>(end - digits)) + "\r\n" + reply.body + "\r\n";
         for (int repeat = 0; repeat < reply.chunkedRepeats; ++repeat)
             if (!channel.writeAll(chunk))
                 return;

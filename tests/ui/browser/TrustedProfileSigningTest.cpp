@@ -290,8 +290,8 @@ TEST_F(TrustedProfileSigningTest, NoCookieOfASigningIsLeftInTheBrowsersProfileFo
     expectNoCookieLeft("a signing");
     stub_.server().clearRequests();
     // Cancelled on the success page, which has set the portal's cookie.
-    stub_.reply(Stub::kSuccessPagePath, Stub::portalPage("Dokument podpisany")
-                                            .header("Set-Cookie", std::string(Stub::kPortalCookie) + "; Path=/; Secure"));
+    ScriptedReply success = Stub::portalPage("Dokument podpisany");
+    stub_.reply(Stub::kSuccessPagePath, success.header("Set-Cookie", std::string(Stub::kPortalCookie) + "; Path=/"));
     signClosingOn(WebPageStage::SignSuccessPage);
     expectNoCookieLeft("a cancel");
 }
@@ -439,7 +439,8 @@ TEST_P(TrustedProfileStalledCallTest, ClosingTheWindowMeanwhileCancelsAtOnce)
         EXPECT_EQ(size, 0);
     }
     ASSERT_NE(*arrived, 0) << "the request never stalled";
-    // The reply would have taken minutes; only "never" is caught here.
+    // The window took the key or the close while the reply trickled: the
+    // reply would have taken minutes. Only "never" is caught here.
     EXPECT_LT(ended - Clock::time_point(Clock::duration(*arrived)), std::chrono::seconds(20));
     if (c.nextPath) {
         EXPECT_TRUE(stub_.requestsFor(c.nextPath).empty());
