@@ -83,6 +83,13 @@ private:
     long status_;
 };
 
+// A transfer its caller ended while it waited (HttpRequest::whileWaiting):
+// no failure of the network, and no reply to judge.
+class SIDREL_CXX_API TransferCancelledError : public Error {
+public:
+    using Error::Error;
+};
+
 // XML text that is not well formed (result -3 when it reaches an export
 // unwrapped). Line and column are 1-based; 0 when unknown.
 class SIDREL_CXX_API XmlFormatError : public Error {

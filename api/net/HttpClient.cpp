@@ -235,7 +235,7 @@ HttpReply exchangeOnce(const HttpRequest& request, const Uri& uri, const std::st
             throw HttpError(std::string("Żądanie HTTP nie powiodło się: ") + curl_multi_strerror(code));
         if (!running)
             break;
-        auto wait = std::chrono::milliseconds(1000);
+        auto wait = request.whileWaiting ? HttpRequest::kWaitSlice : std::chrono::milliseconds(1000);
         if (request.timeout.count() >= 0) {
             const auto limit = exchange.headersComplete ? exchange.lastArrival + request.timeout : deadline;
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(limit - SteadyClock::now());
@@ -245,6 +245,8 @@ HttpReply exchangeOnce(const HttpRequest& request, const Uri& uri, const std::st
             wait = std::min(wait, left);
         }
         curl_multi_poll(multi.get(), nullptr, 0, static_cast<int>(wait.count()), nullptr);
+        if (request.whileWaiting && !request.whileWaiting())
+            throw TransferCancelledError("Komunikacja z serwerem zdalnym " + uri.host() + " została przerwana.");
     }
     CURLcode result = CURLE_OK;
     int queued = 0;

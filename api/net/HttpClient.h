@@ -19,7 +19,8 @@ namespace sidrel {
 // stops coming, see HttpRequest::timeout), a refused server certificate
 // (its message says why), an address that is not https, too many
 // redirects, and a final reply status of 400 or more (HttpError::status()
-// holds it; for a refused redirect, the redirect's status).
+// holds it; for a refused redirect, the redirect's status). A transfer
+// that the request's whileWaiting hook ends throws TransferCancelledError.
 class SIDREL_CXX_API HttpClient {
 public:
     static constexpr int kMaxRedirects = 20;

@@ -36,6 +36,12 @@ struct HttpRequest {
     std::function<BodyReceiver(const HttpReply&)> bodyFor;
     // When false a redirect is the final reply.
     bool followRedirects = true;
+    // Runs while the request waits on the network, between polls of its
+    // connection at most kWaitSlice apart (a caller keeps its window alive
+    // here); returning false ends the transfer at once, and send() throws
+    // TransferCancelledError. It must not use this request's client.
+    std::function<bool()> whileWaiting;
+    static constexpr std::chrono::milliseconds kWaitSlice{20};
     // Host names answered without asking the resolver, as libcurl's resolve
     // list has them ("host:port:address").
     std::vector<std::string> resolve;

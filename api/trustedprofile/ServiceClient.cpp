@@ -7,6 +7,8 @@
 #include "trustedprofile/Response.h"
 #include "trustedprofile/UploadForm.h"
 
+#include <charconv>
+
 namespace sidrel::TrustedProfile {
 namespace {
 
@@ -17,6 +19,23 @@ constexpr std::string_view contentTypeAny = "*/*";
 std::string statusText(const HttpReply& reply)
 {
     return httpStatusName(reply.status) + " " + reply.reasonPhrase;
+}
+
+// Ends a download whose document grows past the limit.
+struct SignedDocumentTooLarge {};
+
+// The body length a reply declares; none when it declares none we can read.
+std::optional<std::uint64_t> declaredLength(const HttpReply& reply)
+{
+    const auto header = reply.header("Content-Length");
+    if (!header)
+        return std::nullopt;
+    const char* end = header->data() + header->size();
+    std::uint64_t length = 0;
+    const auto [stop, error] = std::from_chars(header->data(), end, length);
+    if (error != std::errc() || stop != end)
+        return std::nullopt;
+    return length;
 }
 
 std::string wrongTypeText(const HttpReply& reply)
@@ -56,20 +75,33 @@ bool ServiceClient::ReceiveFile()
     return ValidateSignedFile() && GetFileAddress() && DownloadFile();
 }
 
-ServiceClient::Reply ServiceClient::request(const std::string& method, const std::string& url,
-                                            std::string_view accept, const std::string& referer, Body body,
-                                            std::string_view payload, const std::string& contentType)
+std::uint64_t ServiceClient::MaxSignedDocumentSize() const noexcept
 {
-    Reply reply;
+    return 2 * static_cast<std::uint64_t>(document_.size()) + kSignatureAllowance;
+}
+
+HttpRequest ServiceClient::prepare(const std::string& method, const std::string& url, std::string_view accept,
+                                   const std::string& referer) const
+{
     HttpRequest request;
     request.method = method;
     request.url = url;
     request.userAgent = userAgent_;
     request.accept = accept;
     request.referer = referer;
+    request.timeout = std::chrono::milliseconds(communicationTimeout_);
+    request.whileWaiting = whileWaiting_;
+    return request;
+}
+
+ServiceClient::Reply ServiceClient::request(const std::string& method, const std::string& url,
+                                            std::string_view accept, const std::string& referer, Body body,
+                                            std::string_view payload, const std::string& contentType)
+{
+    Reply reply;
+    HttpRequest request = prepare(method, url, accept, referer);
     request.body = payload;
     request.contentType = contentType;
-    request.timeout = std::chrono::milliseconds(communicationTimeout_);
     if (body == Body::Read)
         // Only a successful JSON reply is decoded; any other is judged by its head alone.
         request.bodyFor = [&reply](const HttpReply& head) -> HttpRequest::BodyReceiver {
@@ -183,24 +215,36 @@ bool ServiceClient::GetFileAddress()
 
 bool ServiceClient::DownloadFile()
 {
+    const std::string first = "Pobieranie podpisanego pliku nie powiodło się!\n";
+    const std::uint64_t limit = MaxSignedDocumentSize();
     bool writing = false;
-    HttpRequest request;
-    request.url = downloadFileAddress_;
-    request.userAgent = userAgent_;
-    request.accept = contentTypeAny;
-    request.referer = addresses_.DownloadFilePageUrl;
-    request.timeout = std::chrono::milliseconds(communicationTimeout_);
-    // The document goes to the output as it arrives.
-    request.bodyFor = [this, &writing](const HttpReply& head) -> HttpRequest::BodyReceiver {
+    std::uint64_t received = 0;
+    HttpRequest request = prepare("GET", downloadFileAddress_, contentTypeAny, addresses_.DownloadFilePageUrl);
+    // The document goes to the output as it arrives, never past the limit.
+    request.bodyFor = [this, &writing, &received, limit](const HttpReply& head) -> HttpRequest::BodyReceiver {
         if (head.status != 200)
             return {};
+        if (declaredLength(head).value_or(0) > limit)
+            throw SignedDocumentTooLarge{};
         writing = true;
         output_.reset();
-        return [this](std::string_view piece) { output_.write(piece.data(), piece.size()); };
+        return [this, &received, limit](std::string_view piece) {
+            received += piece.size();
+            if (received > limit)
+                throw SignedDocumentTooLarge{};
+            output_.write(piece.data(), piece.size());
+        };
     };
     HttpReply reply;
     try {
         reply = http_.send(request, sessionCookies_.get());
+    } catch (const SignedDocumentTooLarge&) {
+        if (writing)
+            output_.reset();
+        receiveFileMessage_ = first + "Podpisany dokument przekracza dopuszczalny rozmiar " + std::to_string(limit) +
+                              " bajtów (dwukrotność rozmiaru wysłanego dokumentu i " +
+                              std::to_string(kSignatureAllowance >> 20) + " MiB na podpis).";
+        return false;
     } catch (...) {
         // A download that broke off leaves nothing half-written behind.
         if (writing)
@@ -208,7 +252,7 @@ bool ServiceClient::DownloadFile()
         throw;
     }
     if (reply.status != 200) {
-        receiveFileMessage_ = "Pobieranie podpisanego pliku nie powiodło się!\n" + statusText(reply);
+        receiveFileMessage_ = first + statusText(reply);
         return false;
     }
     output_.markKept();

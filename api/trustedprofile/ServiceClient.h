@@ -7,6 +7,7 @@
 #include "trustedprofile/ServiceAddresses.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,8 +33,14 @@ namespace sidrel::TrustedProfile {
 // refused server certificate, an address or redirect that is not https, or
 // a status of 400 or more throws HttpError; a reply body that is not JSON,
 // or a JSON reply longer than kJsonReplyLimit, throws JsonReadError; a
-// download address that is not absolute throws UriFormatError. The message
-// properties are left "" then.
+// download address that is not absolute throws UriFormatError; a request
+// that the WhileWaiting hook ends throws TransferCancelledError. The
+// message properties are left "" then.
+//
+// A signed document longer than MaxSignedDocumentSize() is refused (false,
+// with the reason in ReceiveFileMessage()) before it is all written: at
+// once when its reply declares such a length, else as soon as more has
+// arrived.
 class SIDREL_CXX_API ServiceClient {
 public:
     // `document` (the whole input) must outlive the client, and so must `output`.
@@ -64,6 +71,20 @@ public:
     // Throws ArgumentError below -1.
     void setCommunicationTimeout(std::int32_t milliseconds);
 
+    // Runs while any request of the client waits on the network, at most
+    // HttpRequest::kWaitSlice apart; returning false ends the request (see
+    // HttpRequest::whileWaiting). None by default: the calls block.
+    void setWhileWaiting(std::function<bool()> hook) { whileWaiting_ = std::move(hook); }
+
+    // Room for what signing adds to a document: the signature with its
+    // certificates, time-stamps and revocation data.
+    static constexpr std::uint64_t kSignatureAllowance = 8 << 20;
+    // The longest signed document accepted: twice the upload plus
+    // kSignatureAllowance. An enveloping XAdES signature carries the
+    // document in base64, 4/3 of its size plus line breaks; an enveloped
+    // XAdES or a PAdES signature carries it as it is.
+    std::uint64_t MaxSignedDocumentSize() const noexcept;
+
     // Opens the session, uploads the document and has it checked.
     bool SendFile();
     // Validates the signed document, finds its address and downloads it
@@ -77,6 +98,9 @@ private:
     };
     enum class Body { Skip, Read };
 
+    // A request of the client with its fixed headers, time-out and hook.
+    HttpRequest prepare(const std::string& method, const std::string& url, std::string_view accept,
+                        const std::string& referer) const;
     Reply request(const std::string& method, const std::string& url, std::string_view accept,
                   const std::string& referer, Body body, std::string_view payload = {},
                   const std::string& contentType = {});
@@ -101,6 +125,7 @@ private:
     std::optional<std::string> receiveFileMessage_;
     std::int32_t communicationTimeout_ = 10000;
     std::string downloadFileAddress_;
+    std::function<bool()> whileWaiting_;
 };
 
 }  // namespace sidrel::TrustedProfile

@@ -6,6 +6,7 @@
 #include "trustedprofile/ServiceClient.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +33,8 @@ public:
     const std::optional<std::string>& ReceiveFileMessage() const noexcept { return client_->ReceiveFileMessage(); }
     std::int32_t CommunicationTimeout() const noexcept { return client_->CommunicationTimeout(); }
     void setCommunicationTimeout(std::int32_t milliseconds) { client_->setCommunicationTimeout(milliseconds); }
+
+    void setWhileWaiting(std::function<bool()> hook) { client_->setWhileWaiting(std::move(hook)); }
 
     bool SendFile() { return client_->SendFile(); }
     bool ReceiveFile() { return client_->ReceiveFile(); }

@@ -283,20 +283,77 @@ TEST_F(HttpClientTest, AServerThatHangsUpDuringTheUploadIsANetworkFailure)
     EXPECT_THROW(fetch(request), HttpError);
 }
 
+// A reply whose body comes in `pieces` with `pause` between them.
+ScriptedReply slowBody(int pieces, std::chrono::milliseconds pause)
+{
+    ScriptedReply reply = hello();
+    reply.body = std::string(4000, 'a') + std::string(4000, 'b');
+    reply.bodyPieces = pieces;
+    reply.pauseBetweenPieces = pause;
+    return reply;
+}
+
 TEST_F(HttpClientTest, ABodySlowerThanTheTimeOutStillArrivesWhole)
 {
-    test::HttpsTestServer server(pki_->good, [](const ReceivedRequest&) {
-        ScriptedReply reply = hello();
-        reply.body = std::string(4000, 'a') + std::string(4000, 'b');
-        reply.bodyPieces = 4;
-        // Generous for a loaded machine: the headers must come within the
-        // time-out, the body takes longer than it.
-        reply.pauseBetweenPieces = 800ms;
-        return reply;
-    });
+    // Generous for a loaded machine: the headers must come within the
+    // time-out, the body takes longer than it.
+    test::HttpsTestServer server(pki_->good, [](const ReceivedRequest&) { return slowBody(4, 800ms); });
     HttpRequest request = get(server.origin() + "/");
     request.timeout = 2000ms;
     EXPECT_EQ(fetch(request).second, std::string(4000, 'a') + std::string(4000, 'b'));
+}
+
+// The caller's hook runs while a request waits, wherever the server keeps
+// it waiting, and ends the request at once when it says so.
+TEST_F(HttpClientTest, TheWaitHookCanEndARequestWhereverItWaits)
+{
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds beforeHeaders;
+        std::chrono::milliseconds beforeBody;
+        // The server does not read the request body.
+        bool stalledUpload;
+    };
+    // Larger than what the socket buffers take while the server does not read.
+    const std::string document(64 << 20, 'x');
+    for (const Case& c : {Case{"BeforeTheHeaders", 60s, 0ms, false}, Case{"AfterTheHeaders", 0ms, 60s, false},
+                          Case{"DuringTheUpload", 0ms, 0ms, true}}) {
+        test::HttpsTestServer server(pki_->good, [c](const ReceivedRequest&) {
+            ScriptedReply reply = hello();
+            reply.delayBeforeHeaders = c.beforeHeaders;
+            reply.delayBeforeBody = c.beforeBody;
+            return reply;
+        });
+        HttpRequest request = get(server.origin() + "/");
+        if (c.stalledUpload) {
+            server.setDelayBeforeBody(60s);
+            request.method = "POST";
+            request.body = document;
+            request.contentType = "application/octet-stream";
+        }
+        // Only the hook ends the wait.
+        request.timeout = std::chrono::milliseconds(-1);
+        int waits = 0;
+        request.whileWaiting = [&waits] { return ++waits < 25; };
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_THROW(fetch(request), TransferCancelledError) << c.name;
+        EXPECT_EQ(waits, 25) << c.name;
+        // Long before the server would have gone on.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 30s) << c.name;
+    }
+}
+
+TEST_F(HttpClientTest, AWaitHookThatLetsTheRequestGoOnChangesNothing)
+{
+    test::HttpsTestServer server(pki_->good, [](const ReceivedRequest&) { return slowBody(2, 300ms); });
+    HttpRequest request = get(server.origin() + "/");
+    int waits = 0;
+    request.whileWaiting = [&waits] {
+        ++waits;
+        return true;
+    };
+    EXPECT_EQ(fetch(request).second, std::string(4000, 'a') + std::string(4000, 'b'));
+    EXPECT_GT(waits, 0);
 }
 
 // A reply that stops coming fails once no byte arrived for the time-out,

@@ -672,6 +672,133 @@ TEST_F(ServiceClientTest, ADownloadSlowerThanTheTimeOutIsCopiedAsItArrives)
     EXPECT_EQ(output_.resets, 1);
 }
 
+// A request that the caller's hook ends while the service keeps it waiting
+// ends the call at once with the cancel failure: no message, no output,
+// and no later request.
+struct CancelCase {
+    const char* name;
+    const char* path;
+    Call call;
+    // The service stalls after the first half of the reply's body, not
+    // before its headers.
+    bool halfWay;
+
+    friend std::ostream& operator<<(std::ostream& out, const CancelCase& c) { return out << c.name; }
+};
+
+class CancelledRequestTest : public ServiceClientTest, public ::testing::WithParamInterface<CancelCase> {};
+
+TEST_P(CancelledRequestTest, EndsTheCallWithoutMessageOrOutput)
+{
+    const CancelCase& c = GetParam();
+    service_.changeReply(c.path, [&c](ScriptedReply& reply) {
+        if (c.halfWay) {
+            reply.bodyPieces = 2;
+            reply.pauseBetweenPieces = 60s;
+        } else {
+            reply.delayBeforeHeaders = 60s;
+        }
+    });
+    // Without the hook nothing would end the wait early.
+    client().setCommunicationTimeout(-1);
+    client().setWhileWaiting([&] {
+        return c.halfWay ? output_.content.empty() : service_.requestsFor(c.path).empty();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(run(c.call), TransferCancelledError);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
+    EXPECT_EQ(messageOf(c.call), "");
+    EXPECT_EQ(output_.content, "");
+    EXPECT_FALSE(output_.kept);
+    EXPECT_EQ(service_.requests().back().path(), c.path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, CancelledRequestTest,
+    ::testing::Values(CancelCase{"InitializeSession", Stub::kInitializePath, Call::SendFile, false},
+                      CancelCase{"UploadFile", Stub::kUploadPath, Call::SendFile, false},
+                      CancelCase{"ValidateUploadedFile", Stub::kValidatePath, Call::SendFile, false},
+                      CancelCase{"ValidateSignedFile", Stub::kValidateSignedPath, Call::ReceiveFile, false},
+                      CancelCase{"GetFileAddress", Stub::kAddressPath, Call::ReceiveFile, false},
+                      CancelCase{"DownloadFile", Stub::kDownloadPath, Call::ReceiveFile, false},
+                      CancelCase{"DownloadFileHalfWay", Stub::kDownloadPath, Call::ReceiveFile, true}),
+    [](const auto& parameter) { return std::string(parameter.param.name); });
+
+// The signed document is its upload plus what signing adds: a download past
+// twice the upload and 8 MiB is refused before more than that is written,
+// and nothing of it is kept.
+struct DownloadSizeCase {
+    const char* name;
+    // The download's reply, given the limit.
+    ScriptedReply (*reply)(std::size_t limit);
+    bool accepted;
+    // Refused on its declared length, before a byte is written.
+    bool refusedAtOnce;
+
+    friend std::ostream& operator<<(std::ostream& out, const DownloadSizeCase& c) { return out << c.name; }
+};
+
+class DownloadSizeTest : public ServiceClientTest, public ::testing::WithParamInterface<DownloadSizeCase> {};
+
+TEST_P(DownloadSizeTest, RefusesADocumentPastTheLimit)
+{
+    const DownloadSizeCase& c = GetParam();
+    const std::size_t limit = 2 * kDocument.size() + (8 << 20);
+    service_.reply(Stub::kDownloadPath, c.reply(limit));
+
+    EXPECT_EQ(run(Call::ReceiveFile), c.accepted);
+    EXPECT_EQ(output_.kept, c.accepted);
+    EXPECT_LE(output_.largest, limit);
+    if (c.accepted) {
+        EXPECT_EQ(output_.content.size(), limit);
+        return;
+    }
+    EXPECT_EQ(output_.content.size(), 0u);
+    EXPECT_EQ(client().ReceiveFileMessage(),
+              "Pobieranie podpisanego pliku nie powiodło się!\nPodpisany dokument przekracza dopuszczalny rozmiar " +
+                  std::to_string(limit) + " bajtów (dwukrotność rozmiaru wysłanego dokumentu i 8 MiB na podpis).");
+    if (c.refusedAtOnce) {
+        EXPECT_EQ(output_.largest, 0u);
+    }
+}
+
+ScriptedReply documentOf(std::size_t size)
+{
+    ScriptedReply reply;
+    reply.headers = {{"Content-Type", "application/octet-stream"}};
+    reply.body.assign(size, 'x');
+    return reply;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, DownloadSizeTest,
+    ::testing::Values(
+        DownloadSizeCase{"ExactlyTheLimit", [](std::size_t limit) { return documentOf(limit); }, true, false},
+        DownloadSizeCase{"OneByteMore", [](std::size_t limit) { return documentOf(limit + 1); }, false, true},
+        DownloadSizeCase{"DeclaringTwoGibibytes",
+                         [](std::size_t) {
+                             ScriptedReply reply = documentOf(1024);
+                             reply.declaredLength = std::uint64_t{2} << 30;
+                             return reply;
+                         },
+                         false, true},
+        DownloadSizeCase{"ChunkedUpToTheLimit",
+                         [](std::size_t limit) {
+                             ScriptedReply reply = documentOf(limit);
+                             reply.chunkedRepeats = 1;
+                             return reply;
+                         },
+                         true, false},
+        DownloadSizeCase{"ChunkedWithoutEnd",
+                         [](std::size_t) {
+                             // At most 256 MiB, should the client never stop.
+                             ScriptedReply reply = documentOf(64 << 10);
+                             reply.chunkedRepeats = 4096;
+                             return reply;
+                         },
+                         false, false}),
+    [](const auto& parameter) { return std::string(parameter.param.name); });
+
 TEST_F(ServiceClientTest, ABrokenDownloadLeavesTheOutputEmptyAndNotKept)
 {
     ScriptedReply broken;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstring>
 #include <stdexcept>
 
@@ -384,11 +385,27 @@ void HttpsTestServer::serve(int socket)
     for (const auto& [name, value] : reply.headers)
         replyHead += name + ": " + value + "\r\n";
     const bool bodyless = reply.status < 200 || reply.status == 204 || reply.status == 304;
-    if (!bodyless)
-        replyHead += "Content-Length: " + std::to_string(reply.body.size() + (reply.truncateBody ? 100 : 0)) + "\r\n";
+    if (reply.chunkedRepeats > 0)
+        replyHead += "Transfer-Encoding: chunked\r\n";
+    else if (!bodyless)
+        replyHead += "Content-Length: " +
+                     std::to_string(reply.declaredLength.value_or(reply.body.size() + (reply.truncateBody ? 100 : 0))) +
+                     "\r\n";
     replyHead += "Connection: close\r\n\r\n";
     if (!channel.writeAll(replyHead) || !pause(reply.delayBeforeBody, socket))
         return;
+    if (reply.chunkedRepeats > 0) {
+        char digits[32];
+        const char* end = std::to_chars(std::begin(digits), std::end(digits), reply.body.size(), 16).ptr;
+        const std::string chunk =
+            std::string(digits, static_cast<std::size_t>(end - digits)) + "\r\n" + reply.body + "\r\n";
+        for (int repeat = 0; repeat < reply.chunkedRepeats; ++repeat)
+            if (!channel.writeAll(chunk))
+                return;
+        if (channel.writeAll("0\r\n\r\n"))
+            channel.shutdown();
+        return;
+    }
     const std::size_t pieces = static_cast<std::size_t>(std::max(reply.bodyPieces, 1));
     const std::size_t pieceSize = (reply.body.size() + pieces - 1) / pieces;
     for (std::size_t offset = 0; offset < reply.body.size(); offset += pieceSize) {

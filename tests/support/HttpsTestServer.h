@@ -53,6 +53,12 @@ struct ScriptedReply {
     std::chrono::milliseconds pauseBetweenPieces{0};
     // Announce a longer body than is sent, then close: a broken download.
     bool truncateBody = false;
+    // Announce this Content-Length whatever the body (a reply that claims
+    // more than it sends).
+    std::optional<std::uint64_t> declaredLength;
+    // Send the body chunked, without a Content-Length, this many times over:
+    // a reply that keeps going until the client hangs up.
+    int chunkedRepeats = 0;
 
     static ScriptedReply json(std::string body, int status = 200);
     static ScriptedReply withStatus(int status, std::optional<std::string> reason = std::nullopt);

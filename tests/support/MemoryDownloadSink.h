@@ -2,6 +2,7 @@
 
 #include "trustedprofile/DownloadSink.h"
 
+#include <algorithm>
 #include <string>
 
 namespace sidrel::test {
@@ -14,11 +15,17 @@ public:
         content.clear();
         ++resets;
     }
-    void write(const char* data, std::size_t size) override { content.append(data, size); }
+    void write(const char* data, std::size_t size) override
+    {
+        content.append(data, size);
+        largest = std::max(largest, content.size());
+    }
     void markKept() override { kept = true; }
 
     std::string content;
     int resets = 0;
+    // The most it ever held.
+    std::size_t largest = 0;
     bool kept = false;
 };
 

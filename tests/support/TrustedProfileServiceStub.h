@@ -32,9 +32,10 @@ public:
     static constexpr const char* kDownloadPagePath = "/uslugi/signer/download";
     // The cookie of the service session that the start page opens, and the
     // one the success page sets (HttpOnly, so that only the browser's
-    // cookie store shows it), as "name=value".
-    static constexpr const char* kSessionCookie = "JSESSIONID=sesja-7";
-    static constexpr const char* kPortalCookie = "podpisano=tak";
+    // cookie store shows it), as "name=value". The values are unlike
+    // anything else, so that a search for them finds only the cookies.
+    static constexpr const char* kSessionCookie = "JSESSIONID=sesja-7c3e91f0a25d";
+    static constexpr const char* kPortalCookie = "podpisano=tak-5b08d2e6f41c";
 
     explicit TrustedProfileServiceStub(const TestCertificate& certificate);
 

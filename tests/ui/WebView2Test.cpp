@@ -21,13 +21,12 @@ const RuntimeVersion kMinimum("89.0.774.63");
 
 constexpr std::string_view kNotInstalled =
     "Środowisko uruchomieniowe WebView2 nie jest zainstalowane lub jest w złej wersji!\n"
-    "Pobierz je https://go.microsoft.com/fwlink/p/?LinkId=2124703 i zainstaluj.";
+    "Zainstaluj je z pakietu libqt6webenginecore6-bin (Qt WebEngine).";
 
 std::string tooOld(std::string_view found)
 {
     return "Środowisko uruchomieniowe WebView2 jest w starszej wersji " + std::string(found) +
-           ", minimum wymagane to 89.0.774.63!\nPobierz je https://go.microsoft.com/fwlink/p/?LinkId=2124703 i "
-           "zainstaluj.";
+           ", minimum wymagane to 89.0.774.63!\nZainstaluj je z pakietu libqt6webenginecore6-bin (Qt WebEngine).";
 }
 
 // What a case puts on the machine.
@@ -253,7 +252,7 @@ TEST(WebView2Test, NoProfileFolderWithoutAHome)
 
 TEST(WebView2Test, FixedTexts)
 {
-    EXPECT_EQ(WebView2::RuntimeDownload(), "https://go.microsoft.com/fwlink/p/?LinkId=2124703");
+    EXPECT_EQ(WebView2::RuntimePackage(), "libqt6webenginecore6-bin");
     EXPECT_EQ(WebView2::RegistryPath(),
               "SOFTWARE\\WOW6432Node\\Microsoft\\EdgeUpdate\\Clients\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}");
 }

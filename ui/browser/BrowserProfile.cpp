@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QPointer>
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
@@ -13,6 +14,16 @@ namespace sidrel::ui {
 namespace {
 
 constexpr const char* kStorageName = "Sidrel";
+
+// The cookie database of a profile kept on disk, as earlier versions kept
+// theirs, session cookies in plain text included.
+constexpr const char* kCookieFiles[] = {"Cookies", "Cookies-journal"};
+
+void removeCookieFiles(const QString& folder)
+{
+    for (const char* name : kCookieFiles)
+        QFile::remove(QDir(folder).filePath(QString::fromLatin1(name)));
+}
 
 }  // namespace
 
@@ -34,8 +45,11 @@ BrowserProfile::BrowserProfile(const QString& folder, QObject* parent)
     : QObject(parent),
       folder_(folder), profile_(std::make_unique<QWebEngineProfile>(QString::fromLatin1(kStorageName)))
 {
+    removeCookieFiles(folder);
     profile_->setPersistentStoragePath(folder);
     profile_->setCachePath(QDir(folder).filePath(QStringLiteral("Cache")));
+    // A signing's session cookies never reach the disk.
+    profile_->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     QWebEngineCookieStore* store = profile_->cookieStore();
     connect(store, &QWebEngineCookieStore::cookieAdded, this, &BrowserProfile::added);
     connect(store, &QWebEngineCookieStore::cookieRemoved, this, &BrowserProfile::removed);

@@ -14,6 +14,9 @@ namespace sidrel::ui {
 // The browser profile of the Trusted Profile dialogs: kept on disk in its
 // profile folder, one per folder and process (Chromium keeps a profile's
 // files locked while it is in use), and alive as long as the application.
+// Its cookies live in memory only: a cookie database an earlier version
+// left in the folder is removed when the profile is made, and none is
+// written.
 // It mirrors its cookie store from the store's added and removed signals,
 // since Qt WebEngine has no call that reads the store back; the mirror
 // holds what pages cannot see either, such as HttpOnly cookies.

@@ -51,7 +51,7 @@ std::optional<RuntimeVersion> readVersionFile(const std::filesystem::path& file)
 
 std::string pleaseInstall()
 {
-    return "Pobierz je " + std::string(WebView2::RuntimeDownload()) + " i zainstaluj.";
+    return "Zainstaluj je z pakietu " + std::string(WebView2::RuntimePackage()) + " (Qt WebEngine).";
 }
 
 }  // namespace
@@ -85,9 +85,9 @@ const WebView2& WebView2::current()
     return runtime;
 }
 
-std::string_view WebView2::RuntimeDownload() noexcept
+std::string_view WebView2::RuntimePackage() noexcept
 {
-    return "https://go.microsoft.com/fwlink/p/?LinkId=2124703";
+    return "libqt6webenginecore6-bin";
 }
 
 const std::string& WebView2::RegistryPath()

@@ -54,8 +54,9 @@ public:
     // call, never again.
     static const WebView2& current();
 
-    // The runtime's download link, for the messages.
-    static std::string_view RuntimeDownload() noexcept;
+    // The package that installs the system's runtime (Debian's name), for
+    // the messages.
+    static std::string_view RuntimePackage() noexcept;
     // The per-machine registry key of the Evergreen runtime's entry (with
     // "WOW6432Node" on a 64-bit system). Kept as text; nothing reads it on
     // this platform, where the system's Qt WebEngine takes its place.

@@ -5,6 +5,7 @@
 #include "browser/BrowserProfile.h"
 #include "browser/BrowserRuntimeNotFoundError.h"
 #include "browser/WebView2.h"
+#include "forms/MessageBoxes.h"
 
 #include <QChildEvent>
 #include <QDir>
@@ -46,7 +47,9 @@ QString qtHelperPath()
 }  // namespace
 
 // The page: every navigation request of the main frame is reported to the
-// control before it is let through, and no new window ever opens.
+// control before it is let through, no new window ever opens, and the
+// page's alert, confirm and prompt boxes are the library's Polish ones,
+// modal over the control's window.
 class WebView2Extended::Page : public QWebEnginePage {
 public:
     Page(WebView2Extended& control, QWebEngineProfile& profile) : QWebEnginePage(&profile), control_(control) {}
@@ -59,6 +62,20 @@ protected:
         return true;
     }
     QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
+
+    void javaScriptAlert(const QUrl&, const QString& message) override { showWarning(*control_.window(), message); }
+    bool javaScriptConfirm(const QUrl&, const QString& message) override
+    {
+        return askQuestion(*control_.window(), message);
+    }
+    bool javaScriptPrompt(const QUrl&, const QString& message, const QString& text, QString* answer) override
+    {
+        std::optional<QString> given = askText(*control_.window(), message, text);
+        if (!given)
+            return false;
+        *answer = std::move(*given);
+        return true;
+    }
 
 private:
     WebView2Extended& control_;

@@ -12,6 +12,7 @@
 #include "trustedprofile/BrowserCookies.h"
 #include "trustedprofile/StatusLineTexts.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
@@ -35,6 +36,9 @@ constexpr int kToolbarHeight = 30;
 constexpr double kZoomStep = 0.25;
 constexpr double kZoomMinimum = 0.25;
 constexpr double kZoomMaximum = 5.0;
+// The longest the window's input is handled at a time while the core
+// waits on the service.
+constexpr int kInputSliceMs = 20;
 
 void showImage(QLabel& label, const char* image)
 {
@@ -73,6 +77,7 @@ SignerForm::SignerForm(std::optional<RegistryKey> settingKey, signingcore::Owned
       signerCore_(std::move(core))
 {
     layOut();
+    signerCore_->setWhileWaiting([this] { return takeInputWhileWaiting(); });
     startBrowser(runtime);
 }
 
@@ -222,8 +227,10 @@ void SignerForm::browserStarted(std::exception_ptr failure)
     if (failure)
         std::rethrow_exception(failure);
     connect(browser_.get(), &WebView2Extended::titleChanged, this, [this](const QString& title) { setWindowTitle(title); });
-    // The window does not respond while the upload runs.
-    if (!signerCore_->SendFile())
+    const std::optional<bool> sent = callService(&SignerCore::SendFile);
+    if (!sent)
+        return;
+    if (!*sent)
         throw SignerException(signerCore_->SendFileMessage().value_or(""));
     // The browser control is set up by the time it reports its start.
     browser_->setFocus();
@@ -268,11 +275,35 @@ void SignerForm::finalize()
         if (closed_)
             return;
         sendCookiesToCore();
-        if (!signerCore_->ReceiveFile())
+        const std::optional<bool> received = callService(&SignerCore::ReceiveFile);
+        if (!received)
+            return;
+        if (!*received)
             throw SignerException(signerCore_->ReceiveFileMessage().value_or(""));
         browser_->Stop();
         accept();
     });
+}
+
+std::optional<bool> SignerForm::callService(bool (SignerCore::*call)())
+{
+    try {
+        return (*signerCore_.*call)();
+    } catch (const TransferCancelledError&) {
+        if (!closed_)
+            throw;
+        return std::nullopt;
+    }
+}
+
+bool SignerForm::takeInputWhileWaiting()
+{
+    // Whatever arrives here (a close, a click, a navigation) finds a call
+    // of the core on the stack: closing only marks the window closed, a
+    // finalisation under way keeps out a second one, and the core is
+    // disposed of only after the modal loop has returned.
+    QCoreApplication::processEvents(QEventLoop::AllEvents, kInputSliceMs);
+    return !closed_;
 }
 
 void SignerForm::sendCookiesToCore()

@@ -49,6 +49,10 @@ namespace sidrel::ui::TrustedProfile::Forms {
 // step still pending; a failure ends the dialog at once and reaches the
 // signing call. A failed page load is no failure: it shows its red text and
 // the session goes on.
+//
+// The window takes input while the core waits on the service (the upload
+// and the download with their requests), so it can be closed then too: the
+// request is abandoned and the signing ends as cancelled.
 class SignerForm : public DialogBase {
     Q_OBJECT
 
@@ -121,6 +125,12 @@ private:
     void navigationStarting(const QUrl& target);
     void navigationCompleted(bool isSuccess, WebErrorStatus status);
     void finalize();
+    // Runs SendFile or ReceiveFile; none when the window closed meanwhile
+    // and the call was abandoned.
+    std::optional<bool> callService(bool (SignerCore::*call)());
+    // The core's hook while a request waits: the window's events, then
+    // whether to go on.
+    bool takeInputWhileWaiting();
     void sendCookiesToCore();
 
     void goHome();

@@ -23,13 +23,17 @@
 
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace sidrel::ui::TrustedProfile {
 namespace {
@@ -245,6 +249,53 @@ TEST_F(TrustedProfileSigningTest, AFileIsSignedThroughThePortal)
     EXPECT_EQ(shown_.front().stateIcon, QStringLiteral("hourglass_16px"));
 }
 
+// What the browser's profile folder holds of a signing's cookies: the
+// files that hold the value of `cookie` ("name=value"), and the cookie
+// database itself, which counts by being there: the browser writes the
+// cookies into it in its own time, half a minute later.
+std::vector<std::string> cookieTracesIn(const std::filesystem::path& folder, std::string_view cookie)
+{
+    const std::string value(cookie.substr(cookie.find('=') + 1));
+    std::vector<std::string> found;
+    std::error_code error;
+    // The browser writes its files meanwhile: one that goes away is skipped.
+    for (auto entry = std::filesystem::recursive_directory_iterator(folder, error);
+         !error && entry != std::filesystem::recursive_directory_iterator(); entry.increment(error)) {
+        if (!entry->is_regular_file(error))
+            continue;
+        const std::string name = entry->path().lexically_relative(folder).string();
+        if (entry->path().filename() == "Cookies") {
+            found.push_back(name);
+            continue;
+        }
+        std::ifstream file(entry->path(), std::ios::binary);
+        const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        if (content.find(value) != std::string::npos)
+            found.push_back(name);
+    }
+    return found;
+}
+
+TEST_F(TrustedProfileSigningTest, NoCookieOfASigningIsLeftInTheBrowsersProfileFolder)
+{
+    const std::filesystem::path profile = Utilities::WebView2::current().BrowserCacheFolder();
+    const auto expectNoCookieLeft = [&profile](const char* after) {
+        for (const char* cookie : {Stub::kSessionCookie, Stub::kPortalCookie})
+            EXPECT_THAT(cookieTracesIn(profile, cookie), testing::IsEmpty()) << after << ": " << cookie;
+    };
+    {
+        const DialogHook hook = observe();
+        ASSERT_EQ(signFile(folder_ / "pierwszy.xml"), 1) << test::lastErrorText();
+    }
+    expectNoCookieLeft("a signing");
+    stub_.server().clearRequests();
+    // Cancelled on the success page, which has set the portal's cookie.
+    ScriptedReply success = Stub::portalPage("Dokument podpisany");
+    stub_.reply(Stub::kSuccessPagePath, success.header("Set-Cookie", std::string(Stub::kPortalCookie) + "; Path=/"));
+    signClosingOn(WebPageStage::SignSuccessPage);
+    expectNoCookieLeft("a cancel");
+}
+
 TEST_F(TrustedProfileSigningTest, ABufferIsSignedThroughThePortal)
 {
     const std::string pdf = test::classicPdf();
@@ -327,6 +378,85 @@ TEST_F(TrustedProfileSigningTest, ARefusedUploadEndsTheSigningWithTheClientsMess
     EXPECT_FALSE(std::filesystem::exists(output));
     EXPECT_TRUE(stub_.requestsFor(Stub::kSelectFilePagePath).empty());
 }
+
+// The service keeps the client waiting on one request, a byte every two
+// seconds, and the user closes the window meanwhile.
+struct StalledCallCase {
+    const char* name;
+    const char* path;
+    enum class Form { File, Buffer } form;
+    enum class Close { EscapeKey, CloseBox } close;
+    // What the signing would have asked for next; none after the download.
+    const char* nextPath;
+};
+
+class TrustedProfileStalledCallTest : public TrustedProfileSigningTest,
+                                      public testing::WithParamInterface<StalledCallCase> {};
+
+TEST_P(TrustedProfileStalledCallTest, ClosingTheWindowMeanwhileCancelsAtOnce)
+{
+    const StalledCallCase& c = GetParam();
+    using Clock = std::chrono::steady_clock;
+    // When the stalled request reached the service (0: not yet).
+    auto arrived = std::make_shared<std::atomic<Clock::rep>>(0);
+    stub_.changeReply(c.path, [arrived](ScriptedReply& reply) {
+        reply.body.resize(std::max<std::size_t>(reply.body.size(), 40), ' ');
+        reply.bodyPieces = static_cast<int>(reply.body.size());
+        reply.pauseBetweenPieces = std::chrono::seconds(2);
+        *arrived = Clock::now().time_since_epoch().count();
+    });
+    const DialogHook hook([&](SignerForm& dialog) {
+        auto* watch = new QTimer(&dialog);
+        QObject::connect(watch, &QTimer::timeout, &dialog, [&c, &dialog, watch, arrived] {
+            if (*arrived == 0)
+                return;
+            watch->stop();
+            if (c.close == StalledCallCase::Close::EscapeKey)
+                QTest::keyClick(&dialog, Qt::Key_Escape);
+            else
+                dialog.close();
+        });
+        watch->start(10);
+    });
+    const std::filesystem::path output = folder_ / "podpisany.xml";
+    const std::string pdf = test::classicPdf();
+    unsigned char* block = nullptr;
+    std::int32_t size = -1;
+
+    const std::int32_t result =
+        c.form == StalledCallCase::Form::File
+            ? signFile(output)
+            : PodpiszBufor(0, 2, reinterpret_cast<const unsigned char*>(pdf.data()),
+                           static_cast<std::int32_t>(pdf.size()), &block, &size, "umowa.pdf", 0);
+    const auto ended = Clock::now();
+
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(test::lastErrorText(), "");
+    if (c.form == StalledCallCase::Form::File) {
+        EXPECT_FALSE(std::filesystem::exists(output));
+    } else {
+        EXPECT_EQ(block, nullptr);
+        EXPECT_EQ(size, 0);
+    }
+    ASSERT_NE(*arrived, 0) << "the request never stalled";
+    // The window took the key or the close while the reply trickled: the
+    // reply would have taken minutes. Only "never" is caught here.
+    EXPECT_LT(ended - Clock::time_point(Clock::duration(*arrived)), std::chrono::seconds(20));
+    if (c.nextPath) {
+        EXPECT_TRUE(stub_.requestsFor(c.nextPath).empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, TrustedProfileStalledCallTest,
+    testing::Values(StalledCallCase{"Upload", Stub::kUploadPath, StalledCallCase::Form::File,
+                                    StalledCallCase::Close::EscapeKey, Stub::kValidatePath},
+                    StalledCallCase{"SignedDocumentValidation", Stub::kValidateSignedPath,
+                                    StalledCallCase::Form::Buffer, StalledCallCase::Close::CloseBox,
+                                    Stub::kAddressPath},
+                    StalledCallCase{"Download", Stub::kDownloadPath, StalledCallCase::Form::File,
+                                    StalledCallCase::Close::EscapeKey, nullptr}),
+    [](const auto& parameter) { return std::string(parameter.param.name); });
 
 TEST_F(TrustedProfileSigningTest, AFailedPageShowsItsErrorAndTheSessionGoesOn)
 {
@@ -608,7 +738,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         RuntimeCase{"NoRuntime", nullptr, -5,
                     "Środowisko uruchomieniowe WebView2 nie jest zainstalowane lub jest w złej wersji!\n"
-                    "Pobierz je https://go.microsoft.com/fwlink/p/?LinkId=2124703 i zainstaluj."},
+                    "Zainstaluj je z pakietu libqt6webenginecore6-bin (Qt WebEngine)."},
         RuntimeCase{"OlderRuntime", "89.0.774.62", -5,
                     "Środowisko uruchomieniowe WebView2 jest w starszej wersji 89.0.774.62, minimum wymagane to "
                     "89.0.774.63!\n"},

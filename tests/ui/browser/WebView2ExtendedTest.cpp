@@ -4,11 +4,15 @@
 #include "browser/WebView2Extended.h"
 
 #include "BrowserTestSupport.h"
+#include "UiTestSupport.h"
 #include "support/HttpsTestServer.h"
 #include "support/LocalServerPki.h"
 #include "support/TempDir.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QInputDialog>
 #include <QMenu>
 #include <QNetworkCookie>
 #include <QTest>
@@ -347,7 +351,10 @@ TEST(WebView2ExtendedTest, ANavigationSupersededByANewerOneCompletesCancelledBef
 TEST(WebView2ExtendedTest, AltWithLeftOrRightNeverReachesThePage)
 {
     PageServer pages;
+    // Only the arrows count: whether the page sees Alt's own presses is the
+    // browser's business and depends on timing.
     pages.page("/", html("<script>document.addEventListener('keydown', e => {"
+                         " if (e.key.startsWith('Arrow'))"
                          " document.title += e.key + (e.altKey ? '+Alt' : '') + '|'; });"
                          "document.title = '';</script>klawisze"));
     BrowserHarness harness;
@@ -355,6 +362,8 @@ TEST(WebView2ExtendedTest, AltWithLeftOrRightNeverReachesThePage)
     harness.window().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&harness.window()));
     harness.browser().setFocus();
+    // Keys sent before the page has the focus reach no page at all.
+    ASSERT_TRUE(test::waitFor([&] { return harness.runScript(QStringLiteral("document.hasFocus()")).toBool(); }));
     QWindow* window = harness.window().windowHandle();
     QTest::keyClick(window, Qt::Key_Left, Qt::AltModifier);
     QTest::keyClick(window, Qt::Key_Right, Qt::AltModifier);
@@ -362,8 +371,72 @@ TEST(WebView2ExtendedTest, AltWithLeftOrRightNeverReachesThePage)
     QTest::keyClick(window, Qt::Key_Right);
     ASSERT_TRUE(test::waitFor([&] { return harness.browser().DocumentTitle().contains(u"ArrowRight"); }))
         << harness.browser().DocumentTitle().toStdString();
-    EXPECT_EQ(harness.browser().DocumentTitle(), QStringLiteral("Alt+Alt|Alt+Alt|ArrowLeft|ArrowRight|"));
+    EXPECT_EQ(harness.browser().DocumentTitle(), QStringLiteral("ArrowLeft|ArrowRight|"));
 }
+
+// A box a page opens with alert, confirm or prompt, answered by keys.
+struct PageBoxCase {
+    const char* name;
+    // Run in the page; gives what the page received, as text.
+    const char* script;
+    // Typed into the box before the last key.
+    const char* typed;
+    Qt::Key lastKey;
+    const char* title;
+    const char* text;
+    std::vector<const char*> buttons;
+    const char* received;
+};
+
+class PageBoxTest : public testing::TestWithParam<PageBoxCase> {};
+
+TEST_P(PageBoxTest, IsPolishModalAndGivesThePageTheAnswer)
+{
+    const PageBoxCase& c = GetParam();
+    PageServer pages;
+    pages.page("/", html("pytania"));
+    BrowserHarness harness;
+    ASSERT_TRUE(harness.load(pages.url("/"))->success);
+    QString title;
+    QString text;
+    QStringList buttons;
+    bool modalOverTheWindow = false;
+    test::whenShown<QDialog>([&](QDialog& box) {
+        title = box.windowTitle();
+        const auto* prompt = qobject_cast<QInputDialog*>(&box);
+        text = prompt ? prompt->labelText() : box.property("text").toString();
+        for (const QAbstractButton* button : box.findChildren<QAbstractButton*>())
+            buttons << button->text();
+        modalOverTheWindow = box.isModal() && box.parentWidget() == &harness.window();
+        QWidget* typing = box.focusWidget() ? box.focusWidget() : &box;
+        QTest::keyClicks(typing, QString::fromUtf8(c.typed));
+        QTest::keyClick(typing, c.lastKey);
+    });
+
+    EXPECT_EQ(harness.runScript(QString::fromUtf8(c.script)).toString(), QString::fromUtf8(c.received));
+    EXPECT_EQ(title, QString::fromUtf8(c.title));
+    EXPECT_EQ(text, QString::fromUtf8(c.text));
+    QStringList expectedButtons;
+    for (const char* button : c.buttons)
+        expectedButtons << QString::fromUtf8(button);
+    EXPECT_THAT(buttons, testing::UnorderedElementsAreArray(expectedButtons));
+    EXPECT_TRUE(modalOverTheWindow);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, PageBoxTest,
+    testing::Values(
+        PageBoxCase{"Alert", "String(alert('Sesja wygaśnie za 5 minut.'))", "", Qt::Key_Return, "Uwaga!",
+                    "Sesja wygaśnie za 5 minut.", {"OK"}, "undefined"},
+        PageBoxCase{"ConfirmedWithTak", "String(confirm('Podpisać dokument?'))", "", Qt::Key_Return, "Pytanie",
+                    "Podpisać dokument?", {"Tak", "Nie"}, "true"},
+        PageBoxCase{"ConfirmRefusedWithEscape", "String(confirm('Podpisać dokument?'))", "", Qt::Key_Escape,
+                    "Pytanie", "Podpisać dokument?", {"Tak", "Nie"}, "false"},
+        PageBoxCase{"PromptAnswered", "String(prompt('Imię i nazwisko:', ''))", "Jan Kowalski", Qt::Key_Return,
+                    "Pytanie", "Imię i nazwisko:", {"OK", "Anuluj"}, "Jan Kowalski"},
+        PageBoxCase{"PromptCancelled", "String(prompt('Imię i nazwisko:', 'Jan'))", "", Qt::Key_Escape, "Pytanie",
+                    "Imię i nazwisko:", {"OK", "Anuluj"}, "null"}),
+    [](const auto& parameter) { return std::string(parameter.param.name); });
 
 TEST(WebView2ExtendedTest, TheCertificateOfAPageIsProbedOncePerPage)
 {
