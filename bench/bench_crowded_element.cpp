@@ -1,14 +1,17 @@
 // The refusal of an element crowded with attributes (1 MB: 100 000 of
 // them) or namespace declarations (2.5 MB: 100 000), as the reading of
-// existing signatures meets it at the start of a signing, against a bare
-// libxml2 parse of an ordinary document of the same size. Prints the times
+// existing signatures meets it at the start of a signing and as the tree
+// of a document to sign or of parameters meets it, against a bare libxml2
+// parse of an ordinary document of the same size. Prints the times
 // and ratios (goal: the refusal within 2x of the bare parse; libxml2 alone
 // takes minutes over the crowded element). Then the reading of the ordinary
 // document against the same parse, for what the count costs a document
 // that passes.
 #include "io/MemoryStream.h"
 #include "reading/SignaturesReader.h"
+#include "base/Error.h"
 #include "signing/SignerException.h"
+#include "xml/DocumentBytes.h"
 #include "xml/LibXml.h"
 
 #include <chrono>
@@ -55,6 +58,18 @@ bool refused(const std::string& document)
     }
 }
 
+// True when the tree of the document (the XAdES signer's, the parameters')
+// is refused.
+bool treeRefused(const std::string& document)
+{
+    try {
+        sidrel::libxml::readDocument(document);
+        return false;
+    } catch (const sidrel::XmlFormatError&) {
+        return true;
+    }
+}
+
 double bareParse(const std::string& document)
 {
     return bestMilliseconds([&] {
@@ -67,13 +82,14 @@ double bareParse(const std::string& document)
 
 void measure(const char* what, const std::string& crowded)
 {
-    if (!refused(crowded))
+    if (!refused(crowded) || !treeRefused(crowded))
         std::abort();
-    const double refusal = bestMilliseconds([&] { refused(crowded); });
+    const double scan = bestMilliseconds([&] { refused(crowded); });
+    const double tree = bestMilliseconds([&] { treeRefused(crowded); });
     const double parse = bareParse(ordinaryDocument(crowded.size()));
-    std::printf("%-26s %8zu bytes   refused in %8.1f ms   bare parse of an ordinary one %8.1f ms   ratio %.2f "
-                "(goal <= 2)\n",
-                what, crowded.size(), refusal, parse, refusal / parse);
+    std::printf("%s, %zu bytes: refused by the signatures reading in %.1f ms, by the tree in %.1f ms; bare parse "
+                "of an ordinary document as large %.1f ms; ratios %.2f and %.2f (goal <= 2)\n",
+                what, crowded.size(), scan, tree, parse, scan / parse, tree / parse);
 }
 
 }  // namespace
@@ -94,6 +110,6 @@ int main()
         std::abort();
     const double reading = bestMilliseconds([&] { refused(ordinary); });
     const double parse = bareParse(ordinary);
-    std::printf("ordinary document %8zu bytes   signatures read in %8.1f ms   bare parse %8.1f ms   ratio %.2f\n",
+    std::printf("ordinary document, %zu bytes: signatures read in %.1f ms; bare parse %.1f ms; ratio %.2f\n",
                 ordinary.size(), reading, parse, reading / parse);
 }
