@@ -39,7 +39,7 @@ int askPassphrase(char* buffer, int size, int /*writing*/, void* data)
             state.cancelled = true;
             return -1;
         }
-        // Into OpenSSL's buffer, which it wipes after decrypting.
+        // Copied into OpenSSL's buffer; that copy is OpenSSL's to wipe.
         const std::size_t length = std::min(answer->view().size(), static_cast<std::size_t>(std::max(size, 0)));
         std::memcpy(buffer, answer->c_str(), length);
         return static_cast<int>(length);

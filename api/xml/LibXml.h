@@ -51,7 +51,7 @@ constexpr int kMaxElementDepth = 256;
 // declarations, is refused, and so is a document type that declares more
 // attributes of one element. Real documents carry a few dozen; libxml2
 // checks each against all the others of its element, a cost that grows
-// with the square of their count (minutes for 100 000 of them).
+// with the square of their count (tens of seconds or more for 100 000).
 constexpr int kMaxAttributesPerElement = 2000;
 
 inline const char* chars(const xmlChar* text) noexcept
