@@ -1,6 +1,7 @@
 #include "support/ChildProcess.h"
 
 #include <csignal>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -122,11 +123,12 @@ bool KillableChild::waitUntilReady()
 {
     if (pid_ <= 0)
         return false;
-    char mark = 0;
-    ssize_t count = 0;
-    while ((count = read(readyPipe_, &mark, 1)) < 0 && errno == EINTR) {
+    pollfd ready{readyPipe_, POLLIN, 0};
+    int polled = 0;
+    while ((polled = poll(&ready, 1, 60'000)) < 0 && errno == EINTR) {
     }
-    return count == 1;
+    char mark = 0;
+    return polled == 1 && read(readyPipe_, &mark, 1) == 1;
 }
 
 bool KillableChild::killWith(int signal)

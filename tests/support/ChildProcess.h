@@ -33,7 +33,8 @@ public:
     KillableChild(const KillableChild&) = delete;
     KillableChild& operator=(const KillableChild&) = delete;
 
-    // Waits until the child is ready; false when it ended or failed first.
+    // Waits until the child is ready; false when it ended or failed first,
+    // or was not ready within a minute (a child stuck for good).
     bool waitUntilReady();
     // Sends `signal` and waits for the child's end; true when the signal
     // ended it.
