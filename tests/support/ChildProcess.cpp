@@ -1,6 +1,6 @@
 #include "support/ChildProcess.h"
 
-#include <csignal>
+#include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -8,7 +8,7 @@
 
 #include <array>
 #include <cerrno>
-#include <fcntl.h>
+#include <csignal>
 
 extern char** environ;
 
