@@ -74,6 +74,16 @@ std::string convert(iconv_t cd, std::string_view input, Skip skip)
         inLeft -= n;
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
+    // A stateful encoding (UTF-7) ends its last shift here.
+    for (;;) {
+        char* out = output.data() + written;
+        std::size_t outLeft = output.size() - written;
+        const std::size_t result = iconv(cd, nullptr, nullptr, &out, &outLeft);
+        written = output.size() - outLeft;
+        if (result != static_cast<std::size_t>(-1) || errno != E2BIG)
+            break;
+        output.resize(output.size() * 2);
+    }
     output.resize(written);
     return output;
 }
@@ -83,6 +93,11 @@ std::string convert(iconv_t cd, std::string_view input, Skip skip)
 CodePage::CodePage(std::string iconvName) : name_(std::move(iconvName))
 {
     Iconv cd = openIconv("UTF-8", name_);
+    std::string ascii(0x80, '\0');
+    for (std::size_t c = 0; c < ascii.size(); ++c)
+        ascii[c] = static_cast<char>(c);
+    asciiCompatible_ = convert(cd.get(), ascii, [](unsigned char) -> std::size_t { return 1; }) == ascii;
+    iconv(cd.get(), nullptr, nullptr, nullptr, nullptr);
     singleByte_ = true;
     for (int byte = 0x80; byte <= 0xFF && singleByte_; ++byte) {
         char in = static_cast<char>(byte);
@@ -120,7 +135,7 @@ const CodePage& CodePage::windows1250()
 
 std::string CodePage::toUtf8(std::string_view bytes) const
 {
-    if (isAscii(bytes))
+    if (asciiCompatible_ && isAscii(bytes))
         return std::string(bytes);
     Iconv cd = openIconv("UTF-8", name_);
     return convert(cd.get(), bytes, [](unsigned char) -> std::size_t { return 1; });
@@ -128,7 +143,7 @@ std::string CodePage::toUtf8(std::string_view bytes) const
 
 std::string CodePage::fromUtf8(std::string_view utf8) const
 {
-    if (isAscii(utf8))
+    if (asciiCompatible_ && isAscii(utf8))
         return std::string(utf8);
     Iconv cd = openIconv(name_, "UTF-8");
     return convert(cd.get(), utf8, utf8SequenceLength);

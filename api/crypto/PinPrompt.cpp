@@ -13,7 +13,7 @@ PinPromptCallback& registered()
 
 }  // namespace
 
-std::optional<std::string> PinPrompt::ask(const PinRequest& request)
+std::optional<SecretText> PinPrompt::ask(const PinRequest& request)
 {
     const PinPromptCallback& callback = registered();
     if (!callback)

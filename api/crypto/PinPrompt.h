@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Visibility.h"
+#include "crypto/SecretText.h"
 
 #include <functional>
 #include <optional>
@@ -22,8 +23,9 @@ struct PinRequest {
 // The callback that asks the user for a PIN or a passphrase; no value means
 // the user cancelled. The UI library registers a dialog while a signing
 // dialog is open; tests register their own. Without a callback every
-// request counts as cancelled. The answer is never stored or logged.
-using PinPromptCallback = std::function<std::optional<std::string>(const PinRequest&)>;
+// request counts as cancelled. The answer is never stored or logged, and
+// wipes itself when its use is over.
+using PinPromptCallback = std::function<std::optional<SecretText>(const PinRequest&)>;
 
 class CryptoError;
 
@@ -31,7 +33,7 @@ class SIDREL_CXX_API PinPrompt {
 public:
     // Asks the registered callback; no value when there is none or the user
     // cancelled.
-    static std::optional<std::string> ask(const PinRequest& request);
+    static std::optional<SecretText> ask(const PinRequest& request);
 
     // The failure of a key whose prompt was cancelled: code 0x8010006E.
     static CryptoError cancelled();

@@ -4,7 +4,6 @@
 #include "crypto/DigestSigning.h"
 #include "crypto/PinPrompt.h"
 #include "crypto/Pkcs11Module.h"
-#include "crypto/SecretWipe.h"
 
 #include <openssl/err.h>
 #include <openssl/ui.h>
@@ -44,12 +43,12 @@ int readPin(UI* ui, UI_STRING* item)
     if (!login)
         return 0;
     try {
-        std::optional<std::string> pin = PinPrompt::ask({PinRequest::Kind::Pin, login->tokenLabel, false});
+        const std::optional<SecretText> pin = PinPrompt::ask({PinRequest::Kind::Pin, login->tokenLabel, false});
         if (!pin) {
             login->cancelled = true;
             return -1;
         }
-        SecretWipe wipe(*pin);
+        // Copied into libp11's buffer, which it wipes after the login.
         if (UI_set_result(ui, item, pin->c_str()) != 0) {
             // libp11 takes PINs of 4 to 32 characters.
             login->refused = true;
@@ -160,10 +159,11 @@ void logIn(PKCS11_SLOT& slot, const std::string& tokenLabel)
             throw pkcs11Error(action);
         return;
     }
-    std::optional<std::string> pin = PinPrompt::ask({PinRequest::Kind::Pin, tokenLabel, false});
+    const std::optional<SecretText> pin = PinPrompt::ask({PinRequest::Kind::Pin, tokenLabel, false});
     if (!pin)
         throw PinPrompt::cancelled();
-    SecretWipe wipe(*pin);
+    // libp11 keeps a copy for logging in again while the module is loaded
+    // and wipes it when the module goes with the signing key.
     if (PKCS11_login(&slot, 0, pin->c_str()) != 0)
         throw pkcs11Error(action);
 }

@@ -34,14 +34,14 @@ int askPassphrase(char* buffer, int size, int /*writing*/, void* data)
         return -1;
     state.asked = true;
     try {
-        std::optional<std::string> answer = PinPrompt::ask(state.request);
+        const std::optional<SecretText> answer = PinPrompt::ask(state.request);
         if (!answer) {
             state.cancelled = true;
             return -1;
         }
-        SecretWipe wipe(*answer);
-        const std::size_t length = std::min(answer->size(), static_cast<std::size_t>(std::max(size, 0)));
-        std::memcpy(buffer, answer->data(), length);
+        // Copied into OpenSSL's buffer; that copy is OpenSSL's to wipe.
+        const std::size_t length = std::min(answer->view().size(), static_cast<std::size_t>(std::max(size, 0)));
+        std::memcpy(buffer, answer->c_str(), length);
         return static_cast<int>(length);
     } catch (...) {
         // Nothing may unwind through OpenSSL's C frames.

@@ -1,12 +1,18 @@
 #include "io/FileCalls.h"
 
 #include <atomic>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace sidrel {
 namespace {
 
-constexpr FileCalls kSystem{::write, ::fsync, ::close};
+int openFile(const char* path, int flags, mode_t mode)
+{
+    return ::open(path, flags, mode);
+}
+
+constexpr FileCalls kSystem{openFile, ::write, ::fsync, ::close};
 
 constinit std::atomic<const FileCalls*> inForce{&kSystem};
 

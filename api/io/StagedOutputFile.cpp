@@ -2,12 +2,20 @@
 
 #include "base/Error.h"
 #include "base/SystemErrorText.h"
+#include "io/FileCalls.h"
 #include "io/FileErrors.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <fstream>
+#include <memory>
 #include <random>
+#include <string_view>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -17,8 +25,10 @@ namespace {
 
 // As many links as the system itself follows in one path.
 constexpr int kMaxLinks = 40;
-// Room for the staged file's prefix and suffix within a name of 255 bytes.
+// What a hidden file's name holds besides the target's name.
 constexpr std::size_t kMaxBaseInStagedName = 200;
+constexpr std::size_t kStagedDigits = 16;
+constexpr std::string_view kStagedSuffix = ".sidrel";
 
 std::string folderOf(const std::string& path)
 {
@@ -63,9 +73,10 @@ std::string followLinks(const std::string& name)
     }
 }
 
-// A name no file of the folder is likely to have, tied to the target's by
-// its start so that a file left by a crash tells whose it was.
-std::string stagedName(const std::string& target, std::random_device& random)
+// The start of a hidden file's name: a dot and the target's name, so that a
+// file left by a crash tells whose it was, cut to leave room for the rest
+// within a name of 255 bytes.
+std::string stagedPrefix(const std::string& target)
 {
     std::string base = lastComponentOf(target);
     if (base.size() > kMaxBaseInStagedName) {
@@ -74,14 +85,30 @@ std::string stagedName(const std::string& target, std::random_device& random)
             --cut;  // not inside a UTF-8 sequence
         base.resize(cut);
     }
+    return "." + base + ".";
+}
+
+// A hidden name beside `target` no file of the folder is likely to have.
+std::string stagedName(const std::string& target, std::random_device& random)
+{
     static constexpr char kDigits[] = "0123456789abcdef";
-    std::string suffix;
-    for (int i = 0; i < 2; ++i) {
+    std::string digits;
+    while (digits.size() < kStagedDigits) {
         const std::uint32_t bits = random();
         for (int shift = 28; shift >= 0; shift -= 4)
-            suffix += kDigits[(bits >> shift) & 0xF];
+            digits += kDigits[(bits >> shift) & 0xF];
     }
-    return folderOf(target) + "/." + base + "." + suffix + ".tmp";
+    return folderOf(target) + "/" + stagedPrefix(target) + digits + std::string(kStagedSuffix);
+}
+
+bool isStagedName(std::string_view name, std::string_view prefix)
+{
+    if (!name.starts_with(prefix) || !name.ends_with(kStagedSuffix) ||
+        name.size() != prefix.size() + kStagedDigits + kStagedSuffix.size())
+        return false;
+    const std::string_view digits = name.substr(prefix.size(), kStagedDigits);
+    return std::all_of(digits.begin(), digits.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 [[noreturn]] void throwNotAFile(const std::string& name)
@@ -132,6 +159,64 @@ void syncFolder(const std::string& folder) noexcept
     ::close(descriptor);
 }
 
+// What a new file of this user gets: 0666 less the umask, which the process
+// can read here without setting it; private when it cannot.
+mode_t newFileMode()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (!line.starts_with("Umask:"))
+            continue;
+        const std::size_t digits = line.find_first_of("01234567");
+        unsigned mask = 0;
+        if (digits != std::string::npos &&
+            std::from_chars(line.data() + digits, line.data() + line.size(), mask, 8).ec == std::errc())
+            return 0666 & ~static_cast<mode_t>(mask);
+    }
+    return 0600;
+}
+
+// Whether a hidden file is in use: its writer holds this lock for as long
+// as the file lives. On a file system without locks nothing is locked, and
+// nothing is then taken for a crashed run's file either.
+bool lockedElsewhere(int descriptor)
+{
+    return ::flock(descriptor, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+}
+
+struct FolderCloser {
+    void operator()(DIR* folder) const noexcept { ::closedir(folder); }
+};
+
+// Removes the hidden files that crashed runs left beside `target`: regular
+// files of this user, named as this class names them, that no running
+// process holds.
+void removeCrashedRunsFiles(const std::string& target) noexcept
+{
+    const std::string folder = folderOf(target);
+    const std::string prefix = stagedPrefix(target);
+    const std::unique_ptr<DIR, FolderCloser> listing(::opendir(folder.c_str()));
+    if (!listing)
+        return;
+    while (const dirent* entry = ::readdir(listing.get())) {
+        if (!isStagedName(entry->d_name, prefix))
+            continue;
+        const std::string path = folder + "/" + entry->d_name;
+        struct stat named {};
+        if (::lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode) || named.st_uid != ::geteuid())
+            continue;
+        const FileStream file = FileStream::FromDescriptor(
+            ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY), path, false);
+        if (file.descriptor() < 0 || ::flock(file.descriptor(), LOCK_EX | LOCK_NB) != 0)
+            continue;
+        try {
+            removeIfStill(path, Identity{named.st_dev, named.st_ino}, path);
+        } catch (const IoError&) {
+            // Left for another run.
+        }
+    }
+}
+
 }  // namespace
 
 StagedOutputFile::StagedOutputFile(std::string name) : name_(std::move(name)), target_(followLinks(name_))
@@ -144,24 +229,12 @@ StagedOutputFile::StagedOutputFile(std::string name) : name_(std::move(name)), t
             throwNotAFile(name_);
         if (::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0)
             throwOpenError(errno, name_, true);
-    } else {
-        if (errno != ENOENT)
-            throwOpenError(errno, name_, true);
-        const int descriptor = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-        if (descriptor < 0)
-            throwOpenError(errno, name_, true);
-        createdTarget_ = FileStream::FromDescriptor(descriptor, name_, true);
+    } else if (errno != ENOENT) {
+        throwOpenError(errno, name_, true);
     }
-    try {
-        stage();
-    } catch (...) {
-        try {
-            removeCreatedTarget();
-        } catch (...) {
-            // The failure to stage is the one to report.
-        }
-        throw;
-    }
+    // The file being written shows that the folder takes new files.
+    stage();
+    removeCrashedRunsFiles(target_);
 }
 
 StagedOutputFile::~StagedOutputFile()
@@ -169,34 +242,72 @@ StagedOutputFile::~StagedOutputFile()
     try {
         removeStaged();
     } catch (...) {
-        // Destruction never throws; a staged file left behind holds no
-        // document anyone relies on.
+        // Destruction never throws; a hidden file left behind holds no
+        // document anyone relies on, and a later run removes it.
     }
 }
 
 void StagedOutputFile::stage()
 {
+    if (!stageUnnamed())
+        stageNamed();
+}
+
+// An unnamed file in the target's folder, where the file system makes one
+// and the process can link it later through /proc.
+bool StagedOutputFile::stageUnnamed()
+{
+    if (::access("/proc/self/fd", X_OK) != 0)
+        return false;
+    const int descriptor =
+        FileCalls::current().open(folderOf(target_).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (descriptor < 0) {
+        if (errno == EOPNOTSUPP || errno == EISDIR)
+            return false;
+        throwOpenError(errno, name_, true);
+    }
+    stream_ = FileStream::FromDescriptor(descriptor, name_, true);
+    // Held for the hidden name the document may get on its way into place.
+    ::flock(descriptor, LOCK_EX | LOCK_NB);
+    return true;
+}
+
+void StagedOutputFile::stageNamed()
+{
     std::random_device random;
     for (int attempt = 0;; ++attempt) {
         std::string path = stagedName(target_, random);
-        const int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-        if (descriptor >= 0) {
-            stream_ = FileStream::FromDescriptor(descriptor, name_, true);
-            staged_ = std::move(path);
-            stagedIdentity_ = identityOf(descriptor, name_);
-            return;
+        const int descriptor = FileCalls::current().open(
+            path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0600);
+        if (descriptor < 0) {
+            if (errno != EEXIST || attempt == 99)
+                throwOpenError(errno, name_, true);
+            continue;
         }
-        if (errno != EEXIST || attempt == 99)
-            throwOpenError(errno, name_, true);
+        FileStream file = FileStream::FromDescriptor(descriptor, name_, true);
+        // Another run may have taken it for a crashed run's file between
+        // its creation and the lock; that run removes it.
+        const Identity identity = identityOf(descriptor, name_);
+        struct stat named {};
+        if (lockedElsewhere(descriptor) || ::lstat(path.c_str(), &named) != 0 || named.st_dev != identity.device ||
+            named.st_ino != identity.inode) {
+            if (attempt == 99)
+                throwOpenError(EBUSY, name_, true);
+            continue;
+        }
+        stream_ = std::move(file);
+        staged_ = std::move(path);
+        stagedIdentity_ = identity;
+        return;
     }
 }
 
 void StagedOutputFile::removeStaged()
 {
-    if (!stagedIdentity_)
-        return;
-    removeIfStill(staged_, *stagedIdentity_, name_);
-    stagedIdentity_.reset();
+    if (stagedIdentity_) {
+        removeIfStill(staged_, *stagedIdentity_, name_);
+        stagedIdentity_.reset();
+    }
     // Closed only now: while open, no other file can take its identity.
     try {
         stream_.Close();
@@ -204,14 +315,6 @@ void StagedOutputFile::removeStaged()
         // The document is thrown away; what the device failed to store of
         // it does not matter.
     }
-}
-
-void StagedOutputFile::removeCreatedTarget()
-{
-    if (createdTarget_.descriptor() < 0)
-        return;
-    removeIfStill(target_, identityOf(createdTarget_.descriptor(), name_), name_);
-    createdTarget_ = FileStream();
 }
 
 void StagedOutputFile::restage() noexcept
@@ -224,14 +327,17 @@ void StagedOutputFile::restage() noexcept
     }
 }
 
-void StagedOutputFile::keepTargetsOwnerAndMode()
+bool StagedOutputFile::takeTargetsOwnerAndMode(int descriptor)
 {
     struct stat target {};
-    if (::lstat(target_.c_str(), &target) != 0)
-        return;  // gone meanwhile: the document takes the name afresh
+    if (::lstat(target_.c_str(), &target) != 0) {
+        // None, or gone meanwhile: the document takes the name afresh.
+        if (::fchmod(descriptor, newFileMode()) != 0)
+            throwLastError("fchmod", name_);
+        return false;
+    }
     if (!S_ISREG(target.st_mode))
         throwNotAFile(name_);
-    const int descriptor = stream_.descriptor();
     struct stat staged {};
     if (::fstat(descriptor, &staged) != 0)
         throwLastError("fstat", name_);
@@ -241,25 +347,74 @@ void StagedOutputFile::keepTargetsOwnerAndMode()
     }
     if (::fchmod(descriptor, target.st_mode & 07777) != 0)
         throwLastError("fchmod", name_);
+    return true;
+}
+
+bool StagedOutputFile::putInPlace(int descriptor, bool targetExists)
+{
+    if (stagedIdentity_) {
+        if (::rename(staged_.c_str(), target_.c_str()) != 0)
+            throwLastError("rename", name_);
+        return true;
+    }
+    const std::string unnamed = "/proc/self/fd/" + std::to_string(descriptor);
+    if (!targetExists) {
+        if (::linkat(AT_FDCWD, unnamed.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
+        if (errno == EEXIST)
+            return false;
+        throwLastError("linkat", name_);
+    }
+    // A link never replaces a name: the complete document gets a hidden
+    // one first, which then takes the target's place.
+    std::random_device random;
+    for (int attempt = 0;; ++attempt) {
+        const std::string hidden = stagedName(target_, random);
+        if (::linkat(AT_FDCWD, unnamed.c_str(), AT_FDCWD, hidden.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+            if (errno != EEXIST || attempt == 99)
+                throwLastError("linkat", name_);
+            continue;
+        }
+        if (::rename(hidden.c_str(), target_.c_str()) != 0) {
+            const int error = errno;
+            try {
+                removeIfStill(hidden, identityOf(descriptor, name_), name_);
+            } catch (const IoError&) {
+                // Locked by `descriptor` until it closes; a later run
+                // removes it.
+            }
+            errno = error;
+            throwLastError("rename", name_);
+        }
+        return true;
+    }
 }
 
 void StagedOutputFile::commit()
 {
     if (committed_)
         return;
+    // Open until the document is in place: it holds the lock and, for an
+    // unnamed file, the file itself.
+    FileStream held;
     try {
-        keepTargetsOwnerAndMode();
+        const bool targetExists = takeTargetsOwnerAndMode(stream_.descriptor());
         stream_.Sync();
+        held = FileStream::FromDescriptor(::fcntl(stream_.descriptor(), F_DUPFD_CLOEXEC, 0), name_, false);
+        if (held.descriptor() < 0)
+            throwLastError("fcntl", name_);
         stream_.Close();
-        if (::rename(staged_.c_str(), target_.c_str()) != 0)
-            throwLastError("rename", name_);
+        if (!putInPlace(held.descriptor(), targetExists)) {
+            // A file took the name meanwhile: replaced as any earlier one.
+            takeTargetsOwnerAndMode(held.descriptor());
+            putInPlace(held.descriptor(), true);
+        }
     } catch (...) {
         restage();
         throw;
     }
     committed_ = true;
     stagedIdentity_.reset();
-    createdTarget_ = FileStream();
     syncFolder(folderOf(target_));
 }
 
@@ -268,7 +423,6 @@ void StagedOutputFile::discard()
     if (committed_)
         return;
     removeStaged();
-    removeCreatedTarget();
 }
 
 }  // namespace sidrel

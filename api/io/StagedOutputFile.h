@@ -9,18 +9,24 @@
 
 namespace sidrel {
 
-// The output file of a file signing. The document is written to a new file
-// beside its target and put in the target's place only by commit(), so a
-// failure at any point leaves the target as it was.
+// The output file of a file signing. The document is written to a file of
+// its own in the target's folder and put in the target's place only by
+// commit(): until then nothing appears or changes under the output name, so
+// a failure, a cancel or a crash at any point leaves the target as it was.
+//
+// The file being written is readable by its owner only. Where the file
+// system can make unnamed files it has no name at all and vanishes with the
+// process; elsewhere it is a hidden file beside the target, locked while it
+// is in use, and a later output to the same target removes those that
+// crashed runs of the same user left (unlocked files of the same naming).
 //
 // The target is the file the output name leads to: symbolic links are
 // followed, the file at their end gets the document and each link stays a
-// link. A target that does not exist yet is created empty at once, so the
-// name is taken while the signing runs, and removed when the output is
-// discarded. An existing target keeps its content until commit() replaces
-// it with a file of its permission bits and, where the process may set
-// them, its owner and group. Being a new file, it is no longer a hard link
-// of the old one: other names of that file keep the old content.
+// link. A new target gets the mode any new file of the user gets (0666
+// less the umask); an existing one keeps its permission bits and, where the
+// process may set them, its owner and group. Being a new file, it is no
+// longer a hard link of the old one: other names of that file keep the old
+// content.
 //
 // Only files this object created are ever removed (the same device and
 // inode as when it created them): whatever took a name meanwhile stays.
@@ -30,7 +36,7 @@ public:
     // device, a pipe or a socket, a target the process may not write, and a
     // folder in which no file can be created.
     explicit StagedOutputFile(std::string name);
-    // Removes the staged file; a target created empty stays.
+    // Removes the hidden file, if any.
     ~StagedOutputFile();
     StagedOutputFile(const StagedOutputFile&) = delete;
     StagedOutputFile& operator=(const StagedOutputFile&) = delete;
@@ -41,11 +47,10 @@ public:
     // Syncs the document to the device, closes it and puts it in the
     // target's place. A failure (a write error the device reports late, a
     // target that is no longer a regular file) leaves the target as it was
-    // and a new, empty staged file behind stream() for another attempt.
+    // and a new, empty file behind stream() for another attempt.
     void commit();
-    // Unless committed: closes the staged file and removes it, and the
-    // target when this object created it. A removal that fails is an
-    // IoError; discarding again tries what is left.
+    // Unless committed: closes the document and removes its hidden file. A
+    // removal that fails is an IoError; discarding again tries what is left.
     void discard();
 
     // Which file a name stood for when this object created it.
@@ -56,16 +61,19 @@ public:
 
 private:
     void stage();
+    bool stageUnnamed();
+    void stageNamed();
     void restage() noexcept;
     void removeStaged();
-    void removeCreatedTarget();
-    void keepTargetsOwnerAndMode();
+    // Gives the document the target's mode and owner, or a new file's mode
+    // when there is no target; true when there is one to replace.
+    bool takeTargetsOwnerAndMode(int descriptor);
+    // False when the target, new at first, appeared meanwhile.
+    bool putInPlace(int descriptor, bool targetExists);
 
     std::string name_;
     std::string target_;
-    // The empty target this object created, held open so that no other
-    // file can take its identity; closed when there is none.
-    FileStream createdTarget_;
+    // The hidden file; empty while the document has no name.
     std::string staged_;
     std::optional<Identity> stagedIdentity_;
     FileStream stream_;

@@ -20,13 +20,13 @@ namespace sidrel {
 // already carries and, for files, prepares the output, in that order, so a
 // failed construction leaves no output file behind.
 //
-// A file output is written beside the output file and put in its place only
-// when a subclass completes it (see StagedOutputFile): an output name that
-// did not exist is taken by an empty file at construction, which disposal
-// removes unless the signing completed; an existing file keeps its content
-// until then, and keeps it for good when the signing does not complete; a
-// symbolic link leads to the file that gets the document. Disposal removes
-// nothing else.
+// A file output is written to a file of its own, readable by its owner
+// only, in the output's folder and put in its place only when a subclass
+// completes it (see StagedOutputFile): nothing appears or changes under the
+// output name before that, so an existing file keeps its content for good
+// when the signing does not complete, and a crashed host leaves no output
+// behind. A symbolic link leads to the file that gets the document.
+// Disposal removes only the unfinished document.
 //
 // Names are UTF-8 text; an absent name (std::nullopt) or stream (null) is
 // an ArgumentNullError before any other test.
@@ -34,8 +34,8 @@ class SIDREL_CXX_API SignerCoreBase {
 public:
     SignerCoreBase(const SignerCoreBase&) = delete;
     SignerCoreBase& operator=(const SignerCoreBase&) = delete;
-    // Without an explicit Dispose nothing is deleted; the files the core
-    // opened are closed with it.
+    // Without an explicit Dispose no output is deleted; the files the core
+    // opened are closed with it, and an unfinished document goes with them.
     virtual ~SignerCoreBase();
 
     // Closes the files of the file form and discards the output unless it
@@ -72,12 +72,12 @@ protected:
     Parameters& parameters() const noexcept { return parameters_; }
     // The input: the in-memory copy, positioned at 0 after construction.
     SignaturesReader& streamToSign() const noexcept { return *streamToSign_; }
-    // The output: the file the core created, or the caller's stream.
+    // The output: the document being written, or the caller's stream.
     Stream& streamSigned() const noexcept { return *streamSigned_; }
 
-    // The delete-on-failure mark: the output name, whose file disposal
-    // discards; absent in the stream form, empty once the output is
-    // complete.
+    // The delete-on-failure mark: the output name, whose unfinished
+    // document disposal discards; absent in the stream form, empty once the
+    // output is complete.
     const std::optional<std::string>& fileNameToDelete() const noexcept { return fileNameToDelete_; }
     // Called by a subclass once the whole signed document is in the output:
     // a file output is synced and put in its place, then the mark is

@@ -47,6 +47,13 @@ constexpr int kSafeParseOptions = XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_N
 // Elements nested deeper than this are refused (libxml2's own default).
 constexpr int kMaxElementDepth = 256;
 
+// An element with more attributes than this, or more namespace
+// declarations, is refused, and so is a document type that declares more
+// attributes of one element. Real documents carry a few dozen; libxml2
+// checks each against all the others of its element, a cost that grows
+// with the square of their count (tens of seconds or more for 100 000).
+constexpr int kMaxAttributesPerElement = 2000;
+
 inline const char* chars(const xmlChar* text) noexcept
 {
     return reinterpret_cast<const char*>(text);

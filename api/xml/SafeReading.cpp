@@ -1,16 +1,18 @@
 #include "xml/SafeReading.h"
 
 #include "base/Error.h"
+#include "xml/ByteSource.h"
+#include "xml/CrowdedElementScan.h"
 #include "xml/XmlErrorCapture.h"
 
 #include <libxml/SAX2.h>
 #include <libxml/entities.h>
 
 #include <climits>
-#include <cstring>
 #include <new>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 namespace sidrel::libxml {
 namespace {
@@ -19,6 +21,8 @@ namespace {
 struct Guard {
     bool prologOnly = false;
     bool prologEnded = false;
+    // Attributes the document type declares, by element.
+    std::unordered_map<std::string, int> declaredAttributes;
     std::optional<XmlFormatError> refusal;
 };
 
@@ -63,6 +67,20 @@ void guardedEntityDecl(void* context, const xmlChar* name, int type, const xmlCh
     xmlSAX2EntityDecl(context, name, type, publicId, systemId, content);
 }
 
+// libxml2 checks each declared attribute against those declared for its
+// element before, so the count is bounded here, as it grows.
+void guardedAttributeDecl(void* context, const xmlChar* element, const xmlChar* name, int type, int def,
+                          const xmlChar* defaultValue, xmlEnumeration* values)
+{
+    if (++guardOf(context).declaredAttributes[element ? chars(element) : ""] > kMaxAttributesPerElement) {
+        xmlFreeEnumeration(values);
+        refuse(context, "Deklaracja typu dokumentu deklaruje więcej niż " + std::to_string(kMaxAttributesPerElement) +
+                            " atrybutów jednego elementu.");
+        return;
+    }
+    xmlSAX2AttributeDecl(context, element, name, type, def, defaultValue, values);
+}
+
 void guardedStartElementNs(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri,
                            int namespaceCount, const xmlChar** namespaces, int attributeCount, int defaultedCount,
                            const xmlChar** attributes)
@@ -77,27 +95,6 @@ void guardedStartElementNs(void* context, const xmlChar* localName, const xmlCha
                           defaultedCount, attributes);
 }
 
-// The bytes handed to libxml2 as it asks for them, so that nothing is
-// copied whole and a prolog is read without the rest.
-struct ByteSource {
-    std::string_view bytes;
-    std::size_t offset = 0;
-};
-
-int readBytes(void* context, char* buffer, int length)
-{
-    auto* source = static_cast<ByteSource*>(context);
-    const std::size_t count = std::min(static_cast<std::size_t>(length), source->bytes.size() - source->offset);
-    std::memcpy(buffer, source->bytes.data() + source->offset, count);
-    source->offset += count;
-    return static_cast<int>(count);
-}
-
-int closeBytes(void*)
-{
-    return 0;
-}
-
 struct Parsed {
     Doc document;
     bool wellFormed = false;
@@ -107,15 +104,17 @@ Parsed parse(std::string_view bytes, const char* encoding, int extraOptions, Gua
 {
     if (bytes.size() > static_cast<std::size_t>(INT_MAX))
         throw XmlFormatError("Dokument jest większy, niż parser potrafi odczytać (2 GB).", 0, 0);
+    refuseCrowdedElements(bytes, encoding, kSafeParseOptions | extraOptions);
     ParserContext context(xmlNewParserCtxt());
     if (!context)
         throw std::bad_alloc();
     context->sax->entityDecl = guardedEntityDecl;
+    context->sax->attributeDecl = guardedAttributeDecl;
     context->sax->startElementNs = guardedStartElementNs;
     context->_private = &guard;
     ByteSource source{bytes};
     Parsed parsed;
-    parsed.document.reset(xmlCtxtReadIO(context.get(), readBytes, closeBytes, &source, nullptr, encoding,
+    parsed.document.reset(xmlCtxtReadIO(context.get(), ByteSource::read, ByteSource::close, &source, nullptr, encoding,
                                         kSafeParseOptions | extraOptions));
     parsed.wellFormed = context->wellFormed != 0 && !errors.failed();
     return parsed;

@@ -15,8 +15,12 @@
 // refers to another entity. A document that uses a declared entity (other
 // than the five predefined ones) is refused too, since its text cannot be
 // read without expanding it. Elements nested deeper than kMaxElementDepth
-// are refused. Only errors of well-formedness fail a document; validity
-// reports (an xml:id that is no NCName, a repeated ID) do not.
+// are refused, and so are an element with more than
+// kMaxAttributesPerElement attributes or namespace declarations and a
+// document type declaring more attributes of one element; the elements are
+// counted in the whole document before libxml2 parses it (see
+// CrowdedElementScan.h). Only errors of well-formedness fail a document;
+// validity reports (an xml:id that is no NCName, a repeated ID) do not.
 namespace sidrel::libxml {
 
 // Parses a whole document into a tree. `encoding`, when given, overrides
@@ -28,7 +32,8 @@ Doc parseDocument(std::string_view bytes, const char* encoding = nullptr, int ex
 
 // Reads the document's prolog (up to its document element) with the same
 // guards, for a reader that then streams the rest: its document type
-// declaration is safe to read afterwards. Throws as parseDocument.
+// declaration is safe to read afterwards, and no element of it carries too
+// many attributes. Throws as parseDocument.
 void checkProlog(std::string_view bytes);
 
 // Refuses a node that a tree or stream reader meets: an entity reference

@@ -91,9 +91,10 @@ TEST_F(AuthorizingDataSignerCoreTest, ConstructorsTakeTheirDefaults)
         SignerCore core(parameters_, path("deklaracja.xml"));
         EXPECT_EQ(core.ContentType(), ContentType::Xml);
         EXPECT_EQ(core.AttachmentFileName(), "deklaracja.xml");
-        EXPECT_TRUE(fs::exists(dir_ / "deklaracja.signed.xml"));
+        EXPECT_FALSE(fs::exists(dir_ / "deklaracja.signed.xml")) << "the name came before the document";
+        ASSERT_TRUE(core.Sign(*recordOf(nipText())));
         core.Dispose();
-        EXPECT_FALSE(fs::exists(dir_ / "deklaracja.signed.xml"));
+        EXPECT_TRUE(fs::exists(dir_ / "deklaracja.signed.xml"));
     }
     MemoryStream input(test::taxDeclaration());
     MemoryStream output;

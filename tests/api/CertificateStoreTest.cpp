@@ -118,9 +118,9 @@ protected:
 TEST_F(CertificateStoreTest, ListsTheFolderThenTheTokensWithNamesAndKeysWithoutAskingForAPin)
 {
     int prompts = 0;
-    PinPrompt::Registration prompt([&](const PinRequest&) -> std::optional<std::string> {
+    PinPrompt::Registration prompt([&](const PinRequest&) {
         ++prompts;
-        return test::SoftHsmToken::kUserPin;
+        return std::optional<SecretText>(std::in_place, test::SoftHsmToken::kUserPin);
     });
 
     const CertificateStore store;

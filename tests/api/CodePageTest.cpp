@@ -33,5 +33,27 @@ TEST(CodePageTest, Utf8IsNotSingleByte)
     EXPECT_THROW(CodePage("NO-SUCH-CODEPAGE"), ArgumentError);
 }
 
+// Plain ASCII text is converted too where the encoding writes it otherwise.
+TEST(CodePageTest, AsciiTextTakesTheBytesOfEncodingsThatAreNoAsciiSuperset)
+{
+    const struct {
+        const char* name;
+        std::string ascii;
+        bool asciiCompatible;
+    } cases[] = {
+        {"UTF-16LE", std::string("<\0a\0=\0\"\0", 8), false},
+        {"UTF-7", "+ADw-a+AD0AIg-", false},
+        {"IBM037", "\x4C\x81\x7E\x7F", false},
+        {"WINDOWS-1250", "<a=\"", true},
+        {"UTF-8", "<a=\"", true},
+    };
+    for (const auto& c : cases) {
+        const CodePage cp(c.name);
+        EXPECT_EQ(cp.asciiCompatible(), c.asciiCompatible) << c.name;
+        EXPECT_EQ(cp.fromUtf8("<a=\""), c.ascii) << c.name;
+        EXPECT_EQ(cp.toUtf8(c.ascii), "<a=\"") << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace sidrel

@@ -302,8 +302,9 @@ protected:
     DateTime signingTime_ = DateTime::fromTimePointUtc(
         std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()));
     Clock::Override clock_{signingTime_};
-    PinPrompt::Registration answers_{[](const PinRequest& request) -> std::optional<std::string> {
-        return request.kind == PinRequest::Kind::Pin ? SoftHsmToken::kUserPin : kPassphrase;
+    PinPrompt::Registration answers_{[](const PinRequest& request) {
+        return std::optional<SecretText>(std::in_place,
+                                         request.kind == PinRequest::Kind::Pin ? SoftHsmToken::kUserPin : kPassphrase);
     }};
 };
 

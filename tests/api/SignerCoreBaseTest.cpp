@@ -2,9 +2,11 @@
 
 #include "base/Error.h"
 #include "base/ExceptionExtensions.h"
+#include "io/FileStream.h"
 #include "io/MemoryStream.h"
 #include "native/ResultCode.h"
 #include "signing/SignerException.h"
+#include "support/ChildProcess.h"
 #include "support/FailingFileCalls.h"
 #include "support/TempDir.h"
 #include "support/TestPdf.h"
@@ -13,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -341,13 +345,12 @@ TEST_F(SignerCoreBaseTest, StreamFormDisposalLeavesTheCallersStreamsOpen)
     EXPECT_TRUE(secondOutput.CanWrite());
 }
 
-TEST_F(SignerCoreBaseTest, FileFormCreatesTheDefaultOutputEmptyAndLeavesTheInput)
+TEST_F(SignerCoreBaseTest, FileFormTakesTheDefaultOutputNameAndLeavesTheInput)
 {
     const std::string input = write("faktura.xml", kXml);
     TestCore core(parameters_, input, "", ContentType::Nieznany);
     const std::string output = path("faktura.signed.xml");
-    EXPECT_TRUE(fs::exists(output));
-    EXPECT_EQ(fs::file_size(output), 0u);
+    EXPECT_FALSE(fs::exists(output)) << "the name came before the document";
     EXPECT_EQ(core.fileNameToDelete(), output);
     EXPECT_EQ(core.ContentType(), ContentType::Xml);
     EXPECT_EQ(core.AttachmentFileName(), "faktura.xml");
@@ -373,14 +376,6 @@ TEST_F(SignerCoreBaseTest, FileFormKeepsACompletedOutput)
     EXPECT_EQ(core.Signatures().Count(), 1u);
 }
 
-TEST_F(SignerCoreBaseTest, DestructionWithoutDisposalDeletesNothing)
-{
-    const std::string input = write("faktura.xml", kXml);
-    {
-        TestCore core(parameters_, input, "", ContentType::Xml);
-    }
-    EXPECT_TRUE(fs::exists(path("faktura.signed.xml")));
-}
 
 TEST_F(SignerCoreBaseTest, FileFormTakesAnExplicitContentTypeWhateverTheExtension)
 {
@@ -389,7 +384,7 @@ TEST_F(SignerCoreBaseTest, FileFormTakesAnExplicitContentTypeWhateverTheExtensio
     EXPECT_EQ(core.ContentType(), ContentType::Pdf);
     ASSERT_EQ(core.Signatures().Count(), 1u);
     EXPECT_EQ(core.Signatures()[0].Subject(), "Jan Kowalski");
-    EXPECT_TRUE(fs::exists(path("skan.signed.dat")));
+    EXPECT_EQ(core.fileNameToDelete(), path("skan.signed.dat"));
 
     TestCore unknown(parameters_, input, path("inny.dat"), static_cast<ContentType>(7));
     EXPECT_EQ(unknown.ContentType(), static_cast<ContentType>(7));
@@ -409,19 +404,6 @@ TEST_F(SignerCoreBaseTest, FileFormOutputIsReadWrite)
     core.completeOutput();
     core.Dispose();
     EXPECT_EQ(test::readFile(path("umowa.signed.pdf")), signedPdf().substr(0, 10));
-}
-
-TEST_F(SignerCoreBaseTest, DisposalFailsWhenTheOutputCannotBeDeleted)
-{
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root deletes from any folder";
-    const std::string input = write("faktura.xml", kXml);
-    TestCore core(parameters_, input, "", ContentType::Xml);
-    fs::permissions(dir_.path(), fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_THROW(core.Dispose(), IoError);
-    fs::permissions(dir_.path(), fs::perms::owner_all);
-    core.Dispose();
-    EXPECT_FALSE(fs::exists(path("faktura.signed.xml")));
 }
 
 // ---- what happens to the file of the output name ----
@@ -719,6 +701,234 @@ TEST_F(SignerCoreBaseTest, AnExistingOutputThatMayNotBeWrittenIsRefusedAndKept)
     EXPECT_THROW(TestCore(parameters_, input, output.string(), ContentType::Xml), IoError);
     EXPECT_EQ(test::readFile(output), "tylko do odczytu");
     EXPECT_EQ(namesIn(dir_.path()), (std::set<std::string>{"faktura.xml", "wynik.xml"}));
+}
+
+// ---- the document while it is written ----
+
+// Where the document waits until it is complete: an unnamed file where the
+// file system can make one, else a hidden file beside the output.
+enum class Staging { Unnamed, Named };
+
+const char* stagingName(Staging staging)
+{
+    return staging == Staging::Unnamed ? "Unnamed" : "Named";
+}
+
+void PrintTo(Staging staging, std::ostream* out)
+{
+    *out << stagingName(staging);
+}
+
+// The umask of a user whose new files others may read, for the test's
+// lifetime.
+class ReadableByOthersUmask {
+public:
+    ReadableByOthersUmask() : previous_(::umask(022)) {}
+    ~ReadableByOthersUmask() { ::umask(previous_); }
+    ReadableByOthersUmask(const ReadableByOthersUmask&) = delete;
+    ReadableByOthersUmask& operator=(const ReadableByOthersUmask&) = delete;
+
+private:
+    mode_t previous_;
+};
+
+// The folder's names other than `known`: what the core keeps beside them.
+std::set<std::string> namesBeside(const fs::path& folder, const std::set<std::string>& known)
+{
+    std::set<std::string> others;
+    for (const std::string& name : namesIn(folder))
+        if (!known.contains(name))
+            others.insert(name);
+    return others;
+}
+
+class StagingTest : public SignerCoreBaseTest {
+protected:
+    explicit StagingTest(Staging staging)
+    {
+        if (staging == Staging::Named)
+            withoutUnnamedFiles_.emplace(test::FileFault::NoUnnamedFiles);
+    }
+
+    const fs::path output_ = dir_ / "wynik.xml";
+    const std::string input_ = write("faktura.xml", kXml);
+
+private:
+    std::optional<test::FailingFileCalls> withoutUnnamedFiles_;
+};
+
+class DocumentWhileWrittenTest : public StagingTest, public testing::WithParamInterface<Staging> {
+protected:
+    DocumentWhileWrittenTest() : StagingTest(GetParam()) {}
+};
+
+TEST_P(DocumentWhileWrittenTest, TheOutputNameAppearsOnlyWithTheCompleteDocument)
+{
+    TestCore core(parameters_, input_, output_.string(), ContentType::Xml);
+    core.streamSigned().Write(kXml);
+    EXPECT_FALSE(entryAt(output_)) << "the name came before the document";
+    core.streamSigned().SetLength(0);
+    core.sign();
+    EXPECT_EQ(test::readFile(output_), kXml + "<!-- signed -->");
+    core.Dispose();
+    EXPECT_EQ(namesIn(dir_.path()), (std::set<std::string>{"faktura.xml", "wynik.xml"}));
+}
+
+// Another user may read nothing of the document until it is complete; then
+// a new file gets the mode any new file of the user gets, and an earlier
+// one keeps its own.
+TEST_P(DocumentWhileWrittenTest, IsReadableByItsOwnerOnlyUntilComplete)
+{
+    const ReadableByOthersUmask umask;
+    for (const bool earlierFile : {false, true}) {
+        SCOPED_TRACE(earlierFile ? "over an earlier file" : "new file");
+        if (earlierFile) {
+            dir_.write("wynik.xml", "poprzedni dokument");
+            fs::permissions(output_, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        }
+        TestCore core(parameters_, input_, output_.string(), ContentType::Xml);
+        core.streamSigned().Write(kXml);
+        struct stat written {};
+        ASSERT_EQ(::fstat(dynamic_cast<FileStream&>(core.streamSigned()).descriptor(), &written), 0);
+        EXPECT_EQ(written.st_mode & 0777, 0600u) << std::oct << written.st_mode;
+        for (const std::string& name : namesBeside(dir_.path(), {"faktura.xml", "wynik.xml"}))
+            EXPECT_EQ(entryAt(dir_ / name)->mode & 0777, 0600u) << name << ": " << std::oct << entryAt(dir_ / name)->mode;
+        core.streamSigned().SetLength(0);
+        core.sign();
+        EXPECT_EQ(entryAt(output_)->mode & 07777, earlierFile ? 0640u : 0644u) << std::oct << entryAt(output_)->mode;
+        core.Dispose();
+        fs::remove(output_);
+    }
+}
+
+// The user named the output; a file that another program put there while
+// the dialog was open is replaced as an earlier file is.
+TEST_P(DocumentWhileWrittenTest, AFileThatTookTheNameMeanwhileIsReplacedKeepingItsMode)
+{
+    TestCore core(parameters_, input_, output_.string(), ContentType::Xml);
+    dir_.write("wynik.xml", "plik innego programu");
+    fs::permissions(output_, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    core.sign();
+    core.Dispose();
+    EXPECT_EQ(test::readFile(output_), kXml + "<!-- signed -->");
+    EXPECT_EQ(entryAt(output_)->mode & 07777, 0640u) << std::oct << entryAt(output_)->mode;
+    EXPECT_EQ(namesIn(dir_.path()), (std::set<std::string>{"faktura.xml", "wynik.xml"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Staging, DocumentWhileWrittenTest, testing::Values(Staging::Unnamed, Staging::Named),
+                         [](const testing::TestParamInfo<Staging>& caseInfo) { return stagingName(caseInfo.param); });
+
+// A host killed while its dialog is open (the PIN prompt, the download of a
+// Trusted Profile document) leaves no output and, once another signing has
+// used the folder, no hidden file either.
+class InterruptedSigningTest : public StagingTest, public testing::WithParamInterface<std::tuple<Staging, int>> {
+protected:
+    InterruptedSigningTest() : StagingTest(std::get<0>(GetParam())) {}
+};
+
+TEST_P(InterruptedSigningTest, LeavesNoOutputAndNoHiddenFile)
+{
+    const auto& [staging, signal] = GetParam();
+    {
+        // Half of the document written when the host is stopped.
+        test::KillableChild host([this](const std::function<void()>& ready) {
+            TestCore core(parameters_, input_, output_.string(), ContentType::Xml);
+            core.streamSigned().Write(kXml.substr(0, kXml.size() / 2));
+            ready();
+        });
+        ASSERT_TRUE(host.waitUntilReady());
+        EXPECT_FALSE(entryAt(output_)) << "the name came before the document";
+        ASSERT_TRUE(host.killWith(signal));
+    }
+    EXPECT_FALSE(entryAt(output_));
+    if (staging == Staging::Unnamed) {
+        EXPECT_EQ(namesIn(dir_.path()), (std::set<std::string>{"faktura.xml"}));
+    }
+
+    TestCore later(parameters_, input_, output_.string(), ContentType::Xml);
+    later.Dispose();
+    EXPECT_EQ(namesIn(dir_.path()), (std::set<std::string>{"faktura.xml"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, InterruptedSigningTest,
+                         testing::Combine(testing::Values(Staging::Unnamed, Staging::Named),
+                                          testing::Values(SIGKILL, SIGTERM)),
+                         [](const auto& caseInfo) {
+                             return std::string(stagingName(std::get<0>(caseInfo.param))) +
+                                    (std::get<1>(caseInfo.param) == SIGKILL ? "Killed" : "Terminated");
+                         });
+
+class HiddenFileTest : public StagingTest {
+protected:
+    HiddenFileTest() : StagingTest(Staging::Named) {}
+
+    // The hidden files beside the input and the output.
+    std::set<std::string> hidden() const { return namesBeside(dir_.path(), {"faktura.xml", "wynik.xml"}); }
+};
+
+// A later signing removes the hidden file of a crashed one, and nothing
+// else: not the file of a signing still running, not one of another user,
+// another output or a link.
+TEST_F(HiddenFileTest, ALaterSigningRemovesOnlyThoseOfCrashedSignings)
+{
+    TestCore running(parameters_, input_, output_.string(), ContentType::Xml);
+    const std::set<std::string> ofRunning = hidden();
+    ASSERT_EQ(ofRunning.size(), 1u);
+    {
+        test::KillableChild host([this](const std::function<void()>& ready) {
+            TestCore core(parameters_, input_, output_.string(), ContentType::Xml);
+            ready();
+        });
+        ASSERT_TRUE(host.waitUntilReady());
+        ASSERT_TRUE(host.killWith(SIGKILL));
+    }
+    ASSERT_EQ(hidden().size(), 2u) << "no hidden file of the crashed signing";
+
+    // Names of the same scheme that are no crashed signing's of this user.
+    const std::string sample = *ofRunning.begin();
+    const auto named = [&](std::string_view otherDigits) {
+        std::string name = sample;
+        const auto digits = name.find(".wynik.xml.") + std::string_view(".wynik.xml.").size();
+        return name.replace(digits, otherDigits.size(), otherDigits);
+    };
+    dir_.write("cel.txt", "cel linku");
+    fs::create_symlink("cel.txt", dir_ / named("1111111111111111"));
+    std::string ofOtherOutput = named("2222222222222222");
+    ofOtherOutput.replace(1, 5, "inny1");
+    dir_.write(ofOtherOutput, "inny wynik");
+    std::set<std::string> foreign{"cel.txt", named("1111111111111111"), ofOtherOutput};
+    if (geteuid() == 0) {
+        const fs::path ofOtherUser = dir_.write(named("3333333333333333"), "inny użytkownik");
+        ASSERT_EQ(::chown(ofOtherUser.c_str(), 4321, 4321), 0);
+        foreign.insert(ofOtherUser.filename().string());
+    }
+
+    const std::set<std::string> before = hidden();
+    TestCore later(parameters_, input_, output_.string(), ContentType::Xml);
+    std::set<std::string> kept;
+    std::ranges::set_intersection(before, hidden(), std::inserter(kept, kept.end()));
+    std::set<std::string> expected = foreign;
+    expected.insert(sample);
+    EXPECT_EQ(kept, expected);
+    EXPECT_EQ(hidden().size(), expected.size() + 1) << "the later signing's own";
+
+    running.sign();
+    EXPECT_EQ(test::readFile(output_), kXml + "<!-- signed -->");
+    later.Dispose();
+    running.Dispose();
+    EXPECT_EQ(hidden(), foreign);
+}
+
+TEST_F(HiddenFileTest, DisposalFailsWhenItCannotBeRemovedAndTriesAgain)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root deletes from any folder";
+    TestCore core(parameters_, input_, "", ContentType::Xml);
+    fs::permissions(dir_.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_THROW(core.Dispose(), IoError);
+    fs::permissions(dir_.path(), fs::perms::owner_all);
+    core.Dispose();
+    EXPECT_EQ(namesIn(dir_.path()), (std::set<std::string>{"faktura.xml"}));
 }
 
 TEST(SignerCoreBaseStaticTest, NamesFilesAsTheVocabularyDoes)

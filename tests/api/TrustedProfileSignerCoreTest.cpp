@@ -75,6 +75,10 @@ public:
         return test::readFile(outputPath_);
     }
 
+    // Whether the output holds nothing of a document: no file (a file
+    // output appears only once complete), or no bytes after the caller's.
+    bool nothingWritten() const { return fileForm() ? !fs::exists(outputPath_) : written() == ""; }
+
     // Disposes of the core and says whether the downloaded document
     // survived it.
     bool disposeKeepsDocument()
@@ -118,7 +122,7 @@ TEST_P(TrustedProfileSignerCoreTest, FullRoundWritesTheSignedDocumentAndKeepsIt)
     ASSERT_TRUE(core.SendFile()) << core.SendFileMessage().value_or("");
     EXPECT_EQ(core.SendFileMessage(), "");
     EXPECT_NE(core.SessionCookies(), nullptr);
-    EXPECT_EQ(stubbed_.written(), "");
+    EXPECT_TRUE(stubbed_.nothingWritten());
     ASSERT_TRUE(core.ReceiveFile()) << core.ReceiveFileMessage().value_or("");
     EXPECT_EQ(core.ReceiveFileMessage(), "");
     EXPECT_EQ(stubbed_.written(), Stub::signedDocument());
@@ -193,7 +197,7 @@ TEST_P(TrustedProfileBreakdownTest, RefusalOrNetworkFailureLeavesTheOutputUnkept
     }
     // Nothing of a document is left in the output, and disposal deletes
     // an output file.
-    EXPECT_EQ(stubbed_.written(), "");
+    EXPECT_TRUE(stubbed_.nothingWritten());
     EXPECT_FALSE(stubbed_.disposeKeepsDocument());
     if (stubbed_.fileForm()) {
         EXPECT_FALSE(fs::exists(stubbed_.outputPath()));

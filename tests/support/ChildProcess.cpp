@@ -1,11 +1,14 @@
 #include "support/ChildProcess.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 
 extern char** environ;
 
@@ -83,6 +86,61 @@ bool runForked(int count, const std::function<void(int index)>& work)
         succeeded = succeeded && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
     return succeeded;
+}
+
+KillableChild::KillableChild(const Work& work)
+{
+    std::array<int, 2> pipeEnds{};
+    if (pipe2(pipeEnds.data(), O_CLOEXEC) != 0)
+        return;
+    pid_ = fork();
+    if (pid_ == 0) {
+        close(pipeEnds[0]);
+        try {
+            work([&] {
+                const char mark = 'r';
+                while (write(pipeEnds[1], &mark, 1) < 0 && errno == EINTR) {
+                }
+                for (;;)
+                    pause();
+            });
+        } catch (...) {
+        }
+        _exit(1);
+    }
+    close(pipeEnds[1]);
+    readyPipe_ = pipeEnds[0];
+}
+
+KillableChild::~KillableChild()
+{
+    killWith(SIGKILL);
+    if (readyPipe_ >= 0)
+        close(readyPipe_);
+}
+
+bool KillableChild::waitUntilReady()
+{
+    if (pid_ <= 0)
+        return false;
+    pollfd ready{readyPipe_, POLLIN, 0};
+    int polled = 0;
+    while ((polled = poll(&ready, 1, 60'000)) < 0 && errno == EINTR) {
+    }
+    char mark = 0;
+    return polled == 1 && read(readyPipe_, &mark, 1) == 1;
+}
+
+bool KillableChild::killWith(int signal)
+{
+    if (pid_ <= 0)
+        return false;
+    kill(pid_, signal);
+    int status = 0;
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
+    return WIFSIGNALED(status) && WTERMSIG(status) == signal;
 }
 
 }  // namespace sidrel::test

@@ -1,6 +1,7 @@
 #include "support/FailingFileCalls.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace sidrel::test {
@@ -18,6 +19,15 @@ ssize_t writeHalfThenFail(int descriptor, const void* data, std::size_t size)
     }
     deviceFull = true;
     return ::write(descriptor, data, size / 2);
+}
+
+int openWithoutUnnamedFiles(const char* path, int flags, mode_t mode)
+{
+    if ((flags & O_TMPFILE) == O_TMPFILE) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return FileCalls::system().open(path, flags, mode);
 }
 
 int syncFailing(int error)
@@ -47,6 +57,9 @@ FileCalls callsFor(FileFault fault)
             return -1;
         };
         break;
+    case FileFault::NoUnnamedFiles:
+        calls.open = openWithoutUnnamedFiles;
+        break;
     }
     return calls;
 }
@@ -60,6 +73,7 @@ const char* faultName(FileFault fault)
     case FileFault::SyncReportsIo: return "SyncReportsIo";
     case FileFault::SyncReportsQuota: return "SyncReportsQuota";
     case FileFault::CloseReportsIo: return "CloseReportsIo";
+    case FileFault::NoUnnamedFiles: return "NoUnnamedFiles";
     }
     return "?";
 }

@@ -6,7 +6,8 @@
 
 namespace sidrel::test {
 
-// How a device fails a file written through FileStream.
+// How a device fails a file written through FileStream, or what its file
+// system lacks.
 enum class FileFault {
     // A write stores half of what it was given; the next one finds the
     // device full (ENOSPC).
@@ -16,6 +17,9 @@ enum class FileFault {
     SyncReportsQuota,  // EDQUOT, a network file system over quota
     // The descriptor is released, and close() reports EIO.
     CloseReportsIo,
+    // The file system cannot make unnamed files (O_TMPFILE), as vfat and
+    // many network file systems cannot: EOPNOTSUPP.
+    NoUnnamedFiles,
 };
 
 // "NoSpaceHalfway", "SyncReportsIo", ...

@@ -5,7 +5,10 @@ namespace sidrel::test {
 ScriptedPinPrompt::ScriptedPinPrompt(Answers answers)
     : answers_(std::move(answers)), registration_([this](const PinRequest& request) {
           requests.push_back(request);
-          return requests.size() <= answers_.size() ? answers_[requests.size() - 1] : std::nullopt;
+          const std::size_t index = requests.size() - 1;
+          if (index >= answers_.size() || !answers_[index])
+              return std::optional<SecretText>();
+          return std::optional<SecretText>(std::in_place, *answers_[index]);
       })
 {
 }

@@ -681,7 +681,7 @@ TEST_F(AuthorizingDataSignerFormTest, TheSameDataInTheDocumentIsAskedAboutFirst)
         click(&form.buttonSign());
         EXPECT_TRUE(form.isVisible()) << "No closed the dialog";
         EXPECT_FALSE(form.SignSuccess());
-        EXPECT_EQ(test::readFile(output()), "") << "No wrote the document";
+        EXPECT_FALSE(std::filesystem::exists(output())) << "No wrote the document";
         EXPECT_TRUE(storedHistory().empty());
 
         answerMessageBox(QMessageBox::Yes);
@@ -885,11 +885,11 @@ TEST_F(AuthorizingDataSignerFormTest, AHistoryThatCannotBeWrittenFailsTheCallAft
     EXPECT_EQ(test::readFile(output()), withTypedDefaults(declaration_));
 }
 
-TEST_F(AuthorizingDataSignerFormTest, DisposingRemovesAnUnfinishedOutputOnce)
+TEST_F(AuthorizingDataSignerFormTest, DisposingLeavesNoOutputOfAnUnfinishedSigning)
 {
     Parameters parameters;
     SignerForm form(SignerHub::settingKey(), parameters, input(declaration_).string(), output().string());
-    test::expectDisposalRemovesOutputOnce(form, output());
+    test::expectDisposalLeavesNoOutput(form, output());
 }
 
 // XML documents that Debian packages ship, made by other programs: the

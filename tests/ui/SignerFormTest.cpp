@@ -183,7 +183,7 @@ TEST_F(SignerFormTest, SignsWithTheChosenCertificateAndClosesWithOk)
         EXPECT_EQ(form.buttonSignatures().parentWidget(), &form.buttonPanel());
         ASSERT_EQ(form.model().rowCount(), 1);
         EXPECT_EQ(form.model().row(0).ForWho(), "Jan Kowalski");
-        EXPECT_TRUE(QFile::exists(QString::fromStdString(output().string()))) << "the core creates the output";
+        EXPECT_FALSE(std::filesystem::exists(output())) << "the name came before the document";
         click(&form.selectButton());
     });
     ASSERT_EQ(PodpiszPlik(0, 1, input().c_str(), output().c_str(), 0), 1) << test::lastErrorText();
@@ -236,7 +236,7 @@ TEST_F(SignerFormTest, AFailedAttemptIsShownAndCancellingThenRemovesTheOutput)
         EXPECT_TRUE(form.isVisible()) << "a failed attempt closed the dialog";
         EXPECT_FALSE(form.SignSuccess());
         EXPECT_EQ(form.parameters().Session->Output->QualifiedSignature->SelectedCertificate, keyless.thumbprint());
-        EXPECT_TRUE(std::filesystem::exists(output()));
+        EXPECT_FALSE(std::filesystem::exists(output())) << "a failed attempt named the output";
         click(&form.cancelButton());
     });
     EXPECT_EQ(PodpiszPlik(0, 1, input().c_str(), output().c_str(), 0), 0);
@@ -572,12 +572,12 @@ TEST_F(SignerFormTest, TheExistingSignaturesButtonListsThem)
     EXPECT_FALSE(row[4].isEmpty());
 }
 
-TEST_F(SignerFormTest, DisposingRemovesAnUnfinishedOutputOnce)
+TEST_F(SignerFormTest, DisposingLeavesNoOutputOfAnUnfinishedSigning)
 {
     addToSoftStore("jan", "Jan Kowalski", "44051401458");
     Parameters parameters;
     SignerForm form(std::nullopt, parameters, input().string(), output().string(), ContentType::Nieznany);
-    test::expectDisposalRemovesOutputOnce(form, output());
+    test::expectDisposalLeavesNoOutput(form, output());
 }
 
 }  // namespace

@@ -306,7 +306,7 @@ TEST_F(SigningExportsTest, WhileADialogIsOpenKeyProvidersAskThroughThePinDialog)
 {
     const ScopedDialog dialog(SignType::PodpisKwalifikowany, qualified_);
     std::optional<std::string> typed;
-    std::optional<std::string> cancelled = "not asked";
+    bool cancelled = false;
     test::whenShown<TestSigningDialog>([&](TestSigningDialog& shown) {
         test::whenShown<PinPromptDialog>([](PinPromptDialog& prompt) {
             EXPECT_EQ(prompt.windowTitle(), "Podaj PIN");
@@ -314,18 +314,19 @@ TEST_F(SigningExportsTest, WhileADialogIsOpenKeyProvidersAskThroughThePinDialog)
             EXPECT_EQ(prompt.secretField().echoMode(), QLineEdit::Password);
             QTest::keyClick(&prompt.secretField(), Qt::Key_Return);
         });
-        typed = PinPrompt::ask({PinRequest::Kind::Pin, "SoftHSM", false});
+        if (const auto answer = PinPrompt::ask({PinRequest::Kind::Pin, "SoftHSM", false}))
+            typed = std::string(answer->view());
         test::whenShown<PinPromptDialog>([](PinPromptDialog& prompt) { prompt.reject(); });
-        cancelled = PinPrompt::ask({PinRequest::Kind::Pin, "SoftHSM", true});
+        cancelled = !PinPrompt::ask({PinRequest::Kind::Pin, "SoftHSM", true});
         shown.reject();
     });
     EXPECT_EQ(PodpiszPlik(0, 1, "faktura.xml", nullptr, 0), 0);
     EXPECT_EQ(typed, "1234");
-    EXPECT_EQ(cancelled, std::nullopt);
+    EXPECT_TRUE(cancelled);
 
     // Outside a signing no dialog asks: the request counts as cancelled.
     const test::NothingShown<PinPromptDialog> noneShown("a PIN dialog");
-    EXPECT_EQ(PinPrompt::ask({PinRequest::Kind::Pin, "SoftHSM", false}), std::nullopt);
+    EXPECT_FALSE(PinPrompt::ask({PinRequest::Kind::Pin, "SoftHSM", false}));
 }
 
 }  // namespace

@@ -103,11 +103,13 @@ std::vector<QStringList> listedSignatures(QWidget& dialog, QAbstractButton& butt
     return rows;
 }
 
-void expectDisposalRemovesOutputOnce(ui::DialogBase& dialog, const std::filesystem::path& output)
+void expectDisposalLeavesNoOutput(ui::DialogBase& dialog, const std::filesystem::path& output)
 {
-    EXPECT_TRUE(std::filesystem::exists(output)) << "the core makes the output";
+    EXPECT_FALSE(std::filesystem::exists(output)) << "the name came before the document";
     dialog.Dispose();
-    EXPECT_FALSE(std::filesystem::exists(output));
+    for (const auto& entry : std::filesystem::directory_iterator(output.parent_path()))
+        EXPECT_EQ(entry.path().filename().string().find(output.filename().string()), std::string::npos)
+            << entry.path() << " stayed";
     std::ofstream(output) << "inny plik";
     dialog.Dispose();
     EXPECT_TRUE(std::filesystem::exists(output)) << "a second disposal deleted again";

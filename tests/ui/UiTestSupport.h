@@ -150,9 +150,10 @@ void answerMessageBoxes(std::vector<MessageBoxAnswer> answers);
 // row.
 std::vector<QStringList> listedSignatures(QWidget& dialog, QAbstractButton& button);
 
-// Disposing of `dialog` removes its unfinished `output` file, and a second
-// disposal leaves a new file of that name alone.
-void expectDisposalRemovesOutputOnce(ui::DialogBase& dialog, const std::filesystem::path& output);
+// A dialog whose signing has not completed shows nothing under its `output`
+// name; disposing of it leaves nothing of the document in the folder, and a
+// second disposal leaves a new file of that name alone.
+void expectDisposalLeavesNoOutput(ui::DialogBase& dialog, const std::filesystem::path& output);
 
 // The last-error text through the exports ("" when the slot is empty).
 std::string lastErrorText();

@@ -8,10 +8,18 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringEncoder>
 #include <QVBoxLayout>
+
+#include <openssl/crypto.h>
+
+#include <algorithm>
 
 namespace sidrel::ui {
 namespace {
+
+// As many characters as the answer holds in UTF-8 at three bytes each.
+constexpr qsizetype kMaxLength = (SecretText::kCapacity - 1) / 3;
 
 QString prompt(const PinRequest& request)
 {
@@ -49,6 +57,12 @@ PinPromptDialog::PinPromptDialog(const PinRequest& request, QWidget* parent)
     }
     secret_->setEchoMode(QLineEdit::Password);
     secret_->setObjectName(QStringLiteral("secret"));
+    // The field takes this buffer for its text, so that typing never moves
+    // the text to a larger one and leaves the old one unwiped.
+    secret_->setMaxLength(static_cast<int>(kMaxLength));
+    QString room;
+    room.reserve(kMaxLength);
+    secret_->setText(room);
     layout->addWidget(secret_);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -61,17 +75,32 @@ PinPromptDialog::PinPromptDialog(const PinRequest& request, QWidget* parent)
     secret_->setFocus();
 }
 
-std::optional<std::string> PinPromptDialog::ask(const PinRequest& request, QWidget* parent)
+PinPromptDialog::~PinPromptDialog()
+{
+    // Wiped in place, whoever else still shares the buffer; the field lets
+    // go of it, and of its undo history, first.
+    QString typed = secret_->text();
+    secret_->setText(QString());
+    if (typed.data_ptr().isMutable())
+        OPENSSL_cleanse(typed.data_ptr().data(), static_cast<std::size_t>(typed.size()) * sizeof(char16_t));
+}
+
+SecretText PinPromptDialog::typed() const
+{
+    const QString text = secret_->text();
+    SecretText answer;
+    QStringEncoder toUtf8(QStringConverter::Utf8);
+    const char* end = toUtf8.appendToBuffer(answer.buffer(), QStringView(text).first(std::min(text.size(), kMaxLength)));
+    answer.setSize(static_cast<std::size_t>(end - answer.buffer()));
+    return answer;
+}
+
+std::optional<SecretText> PinPromptDialog::ask(const PinRequest& request, QWidget* parent)
 {
     PinPromptDialog dialog(request, parent);
-    const bool accepted = dialog.exec() == QDialog::Accepted;
-    QString secret = dialog.secret_->text();
-    dialog.secret_->clear();
-    if (!accepted)
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    std::string answer = secret.toStdString();
-    secret.fill(QChar(u'\0'));
-    return answer;
+    return dialog.typed();
 }
 
 PinPromptDialog::Registration::Registration()
