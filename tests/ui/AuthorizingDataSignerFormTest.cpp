@@ -638,7 +638,7 @@ TEST_F(AuthorizingDataSignerFormTest, AnAmountThatIsNoNumberIsNotSignedUntilCorr
         EXPECT_TRUE(form.isVisible()) << "signed an amount that is no number";
         EXPECT_FALSE(form.SignSuccess());
         EXPECT_EQ(form.editKwota().text(), "12,5.3") << "the amount was changed";
-        EXPECT_EQ(test::readFile(output()), "");
+        EXPECT_FALSE(std::filesystem::exists(output()));
         EXPECT_TRUE(storedHistory().empty());
 
         typeInto(form.editKwota(), QStringLiteral("12,53"));

@@ -2,9 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 namespace sidrel::test {
 
@@ -20,12 +18,9 @@ public:
             faults_ += what + "\n";
     }
 
-    // `folder` is the child's own temporary folder, which no destructor
-    // removes once exit() is called.
-    [[noreturn]] void finish(const std::filesystem::path& folder) const
+    // The child's temporary folders go at exit (see TempDir).
+    [[noreturn]] void finish() const
     {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
         std::fputs(faults_.c_str(), stderr);
         std::exit(faults_.empty() ? 0 : 1);
     }

@@ -98,7 +98,7 @@ bool isAboutTheStore(const std::string& lastError)
     found.expect(callThatNeedsTheKey() == -10, "the missing input was not refused");
     found.expect(!isAboutTheStore(test::lastErrorText()), "the key failed: " + test::lastErrorText());
     found.expect(componentKey().has_value(), "the call that needs a dialog did not open the key");
-    found.finish(folder);
+    found.finish();
 }
 
 // In a child process of its own, so that no earlier call of the program
@@ -191,7 +191,7 @@ void becomeAnotherUserOwning(const std::filesystem::path& folder)
     found.expect(mended == -10 && !isAboutTheStore(test::lastErrorText()),
                  "after mending: " + std::to_string(mended) + " " + test::lastErrorText());
     found.expect(componentKey().has_value(), "the component key was not made");
-    found.finish(folder);
+    found.finish();
 }
 
 class BrokenRegistryDeathTest : public testing::TestWithParam<BrokenRegistryCase> {
@@ -288,7 +288,7 @@ std::vector<std::string> storedIdentifiers(const std::filesystem::path& store)
         found.expect(storedIdentifiers(store) == std::vector<std::string>{"44051401458"},
                      std::string(when) + ": the fresh store does not hold the signing");
     }
-    found.finish(folder);
+    found.finish();
 }
 
 class DamagedStoreDeathTest : public testing::TestWithParam<test::StoreDamage> {
@@ -334,7 +334,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DamagedStoreDeathTest, testing::ValuesIn(test::k
     found.expect(callThatNeedsTheKey() == -10 && !isAboutTheStore(test::lastErrorText()),
                  "the store let go was not used: " + test::lastErrorText());
     found.expect(damagedCopies(store).empty(), "a locked store was moved aside");
-    found.finish(folder);
+    found.finish();
 }
 
 class LockedStoreDeathTest : public testing::TestWithParam<bool> {

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -52,7 +53,16 @@ void whenShown(std::function<void(T&)> script, std::chrono::milliseconds timeout
             if (auto* found = dynamic_cast<T*>(widget); found && found->isVisible()) {
                 timer->stop();
                 timer->deleteLater();
-                script(*found);
+                // A failure must not cross Qt's event loop: it would leave
+                // the dialog's modal loop broken behind it.
+                try {
+                    script(*found);
+                } catch (const std::exception& failure) {
+                    ADD_FAILURE() << "the script failed: " << failure.what();
+                    if (auto* dialog = dynamic_cast<QDialog*>(found))
+                        dialog->reject();
+                    return;
+                }
                 // A script that leaves its dialog open must not hang the test.
                 QTimer::singleShot(timeout, found, [found] {
                     if (!found->isVisible())

@@ -23,7 +23,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -123,8 +123,13 @@ TEST(WebView2ExtendedTest, AStartedBrowserIsLockedDown)
     const auto windows = QApplication::topLevelWidgets().size();
     QWidget* content = browser.focusProxy();
     ASSERT_NE(content, nullptr);
-    QTest::mouseClick(content, Qt::LeftButton, {}, QPoint(100, 100));
-    ASSERT_TRUE(test::waitFor([&] { return browser.DocumentTitle() == QStringLiteral("kliknięto"); }));
+    // A click that comes before the page takes input is lost: click again
+    // until one has reached the page, however many that takes.
+    ASSERT_TRUE(test::waitFor([&] {
+        QTest::mouseClick(content, Qt::LeftButton, {}, QPoint(100, 100));
+        return test::waitFor([&] { return browser.DocumentTitle() == QStringLiteral("kliknięto"); },
+                             std::chrono::seconds(1));
+    }));
     QTest::mouseClick(content, Qt::RightButton, {}, QPoint(100, 100));
     // Whatever the click would have opened has asked for its page by the
     // time the next page has loaded.
