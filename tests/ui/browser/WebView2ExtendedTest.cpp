@@ -357,8 +357,9 @@ TEST(WebView2ExtendedTest, AltWithLeftOrRightNeverReachesThePage)
 {
     PageServer pages;
     // Only the arrows count: whether the page sees Alt's own presses is the
-    // browser's business and depends on timing.
+    // browser's business and depends on timing. An x tells that keys arrive.
     pages.page("/", html("<script>document.addEventListener('keydown', e => {"
+                         " if (e.key === 'x') document.body.dataset.keys = 'tak';"
                          " if (e.key.startsWith('Arrow'))"
                          " document.title += e.key + (e.altKey ? '+Alt' : '') + '|'; });"
                          "document.title = '';</script>klawisze"));
@@ -367,9 +368,15 @@ TEST(WebView2ExtendedTest, AltWithLeftOrRightNeverReachesThePage)
     harness.window().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&harness.window()));
     harness.browser().setFocus();
-    // Keys sent before the page has the focus reach no page at all.
-    ASSERT_TRUE(test::waitFor([&] { return harness.runScript(QStringLiteral("document.hasFocus()")).toBool(); }));
     QWindow* window = harness.window().windowHandle();
+    // Keys that come before the page takes input are lost: an x goes again
+    // until one has arrived. Keys then arrive in the order they were sent.
+    ASSERT_TRUE(test::waitFor([&] {
+        QTest::keyClick(window, Qt::Key_X);
+        return test::waitFor(
+            [&] { return harness.runScript(QStringLiteral("document.body.dataset.keys")).toString() == u"tak"; },
+            std::chrono::seconds(1));
+    }));
     QTest::keyClick(window, Qt::Key_Left, Qt::AltModifier);
     QTest::keyClick(window, Qt::Key_Right, Qt::AltModifier);
     QTest::keyClick(window, Qt::Key_Left);
