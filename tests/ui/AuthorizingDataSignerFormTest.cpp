@@ -508,13 +508,15 @@ INSTANTIATE_TEST_SUITE_P(Reuse, HistoryReuseTest, testing::ValuesIn(kReuseCases)
 std::string peselBornOn(int year, int month, int day)
 {
     const int monthOffset = year < 1900 ? 80 : year < 2000 ? 0 : year < 2100 ? 20 : year < 2200 ? 40 : 60;
-    char digits[11];
-    std::snprintf(digits, sizeof digits, "%02d%02d%02d0123", year % 100, month + monthOffset, day);
+    const auto twoDigits = [](int value) {
+        return std::string{static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
+    };
+    const std::string digits = twoDigits(year % 100) + twoDigits(month + monthOffset) + twoDigits(day) + "0123";
     const int weights[] = {1, 3, 7, 9, 1, 3, 7, 9, 1, 3};
     int sum = 0;
     for (int i = 0; i < 10; ++i)
-        sum += weights[i] * (digits[i] - '0');
-    return std::string(digits) + static_cast<char>('0' + (10 - sum % 10) % 10);
+        sum += weights[i] * (digits[static_cast<std::size_t>(i)] - '0');
+    return digits + static_cast<char>('0' + (10 - sum % 10) % 10);
 }
 
 TEST_F(AuthorizingDataSignerFormTest, AValidPeselFillsTheBirthDate)
