@@ -1,5 +1,7 @@
 #pragma once
 
+#include "xml/LibXml.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string_view>
@@ -25,5 +27,13 @@ struct ByteSource {
 
     static int close(void*) { return 0; }
 };
+
+// Parses `bytes` with `context` and its handlers; none when libxml2 made no
+// document.
+inline Doc readBytes(xmlParserCtxt& context, std::string_view bytes, const char* encoding, int options)
+{
+    ByteSource source{bytes};
+    return Doc(xmlCtxtReadIO(&context, ByteSource::read, ByteSource::close, &source, nullptr, encoding, options));
+}
 
 }  // namespace sidrel::libxml

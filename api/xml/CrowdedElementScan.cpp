@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <new>
 #include <optional>
 #include <string>
 
@@ -49,18 +48,14 @@ void noteEncodingAtError(void* context, xmlErrorPtr)
 std::optional<std::string> settledEncoding(std::string_view bytes, const char* encoding, int options)
 {
     const ErrorCapture errors;
-    ParserContext context(xmlNewParserCtxt());
-    if (!context)
-        throw std::bad_alloc();
+    const ParserContext context = newParserContext();
     *context->sax = xmlSAXHandler{};
     context->sax->initialized = XML_SAX2_MAGIC;
     context->sax->startDocument = noteEncoding;
     context->sax->serror = noteEncodingAtError;
     Probe probe;
     context->_private = &probe;
-    ByteSource source{bytes};
-    const Doc none(
-        xmlCtxtReadIO(context.get(), ByteSource::read, ByteSource::close, &source, nullptr, encoding, options));
+    readBytes(*context, bytes, encoding, options);
     return probe.encoding;
 }
 

@@ -5,6 +5,7 @@
 #include <libxml/xmlreader.h>
 
 #include <memory>
+#include <new>
 
 // Owning pointers for libxml2's C types.
 namespace sidrel::libxml {
@@ -34,6 +35,15 @@ using ParserContext = std::unique_ptr<xmlParserCtxt, ParserContextDeleter>;
 using String = std::unique_ptr<xmlChar, XmlCharDeleter>;
 using Buffer = std::unique_ptr<xmlBuffer, BufferDeleter>;
 using OutputBuffer = std::unique_ptr<xmlOutputBuffer, OutputBufferDeleter>;
+
+// A parser context with libxml2's default handlers.
+inline ParserContext newParserContext()
+{
+    ParserContext context(xmlNewParserCtxt());
+    if (!context)
+        throw std::bad_alloc();
+    return context;
+}
 
 // Options for documents that come from outside: no network, nothing loaded
 // (no external DTD or entity: XML_PARSE_DTDLOAD and XML_PARSE_NOENT stay

@@ -9,7 +9,6 @@
 #include <libxml/entities.h>
 
 #include <climits>
-#include <new>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -105,17 +104,13 @@ Parsed parse(std::string_view bytes, const char* encoding, int extraOptions, Gua
     if (bytes.size() > static_cast<std::size_t>(INT_MAX))
         throw XmlFormatError("Dokument jest większy, niż parser potrafi odczytać (2 GB).", 0, 0);
     refuseCrowdedElements(bytes, encoding, kSafeParseOptions | extraOptions);
-    ParserContext context(xmlNewParserCtxt());
-    if (!context)
-        throw std::bad_alloc();
+    const ParserContext context = newParserContext();
     context->sax->entityDecl = guardedEntityDecl;
     context->sax->attributeDecl = guardedAttributeDecl;
     context->sax->startElementNs = guardedStartElementNs;
     context->_private = &guard;
-    ByteSource source{bytes};
     Parsed parsed;
-    parsed.document.reset(xmlCtxtReadIO(context.get(), ByteSource::read, ByteSource::close, &source, nullptr, encoding,
-                                        kSafeParseOptions | extraOptions));
+    parsed.document = readBytes(*context, bytes, encoding, kSafeParseOptions | extraOptions);
     parsed.wellFormed = context->wellFormed != 0 && !errors.failed();
     return parsed;
 }
