@@ -27,7 +27,12 @@
  *   Call on the thread that runs (or will run) the host's Qt event loop.
  *   When the process has no QApplication yet, the first signing call that
  *   shows a dialog creates one on the calling thread; it lives until the
- *   process ends. A host with its own QApplication keeps it.
+ *   process ends. A host with its own QApplication keeps it; a host that
+ *   makes it before loading this library must set Qt::AA_ShareOpenGLContexts
+ *   (QCoreApplication::setAttribute) before making it, as the embedded
+ *   browser needs. Without it a Trusted Profile signing fails with
+ *   BladPodpisywania (-5) before any window opens; the other ways of signing
+ *   work.
  *
  *   Both functions return 1 when the document was signed, 0 when it was not
  *   (the user closed the dialog, or TypPodpisu names no way of signing),

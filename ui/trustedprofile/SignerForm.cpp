@@ -1,6 +1,7 @@
 #include "trustedprofile/SignerForm.h"
 
 #include "browser/BrowserProfile.h"
+#include "browser/SharedOpenGLContexts.h"
 #include "browser/WebView2Extended.h"
 #include "forms/CertificateDetailsDialog.h"
 #include "forms/ClickableLabel.h"
@@ -66,10 +67,11 @@ const Utilities::RuntimeVersion& SignerForm::webView2MinimumVersion()
     return minimum;
 }
 
-// The public forms make the subkey, check the runtime and make the core in
-// the arguments of this one (braced, so in that order), before the
-// dialog's widgets exist: a refused input or a missing runtime is reported
-// as itself even where no window could be shown.
+// The public forms make the subkey, check the runtime and the host's
+// application and make the core in the arguments of this one (braced, so
+// in that order), before the dialog's widgets exist: a refused input, a
+// missing runtime or an application that cannot carry the browser is
+// reported as itself even where no window could be shown.
 SignerForm::SignerForm(std::optional<RegistryKey> settingKey, signingcore::Owned<SignerCore> core,
                        const Runtime& runtime)
     : settingKey_(std::move(settingKey)),
@@ -84,6 +86,7 @@ SignerForm::SignerForm(std::optional<RegistryKey> settingKey, signingcore::Owned
 signingcore::Owned<SignerForm::SignerCore> SignerForm::checkedCore(const Runtime& runtime, const CoreFactory& makeCore)
 {
     runtime.Check(webView2MinimumVersion());
+    requireSharedOpenGLContexts();
     return makeCore();
 }
 

@@ -62,9 +62,10 @@ public:
 
     // File form. `settingKey` is the component's per-user key (absent: no
     // subkey is made); the dialog opens its subkey "TrustedProfile" and
-    // keeps nothing there. The runtime check and the core's checks and
-    // reading of the input happen here, and their failures leave the
-    // constructor with no window shown.
+    // keeps nothing there. The runtime check, the check that the host's Qt
+    // application can carry the browser, and the core's checks and reading
+    // of the input happen here, and their failures leave the constructor
+    // with no window shown.
     SignerForm(const std::optional<RegistryKey>& settingKey, sidrel::Parameters& parameters,
                const std::string& fileNameToSign, const std::string& fileNameSigned, ContentType contentType,
                const Runtime& runtime = Runtime::current());
@@ -114,7 +115,7 @@ private:
     using CoreFactory = std::function<signingcore::Owned<SignerCore>()>;
 
     SignerForm(std::optional<RegistryKey> settingKey, signingcore::Owned<SignerCore> core, const Runtime& runtime);
-    // Checks the runtime, then builds the core.
+    // Checks the runtime and the application, then builds the core.
     static signingcore::Owned<SignerCore> checkedCore(const Runtime& runtime, const CoreFactory& makeCore);
 
     void layOut();
