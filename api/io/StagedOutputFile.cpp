@@ -57,6 +57,27 @@ std::string linkText(const std::string& path)
     }
 }
 
+// The system's rule for links in a shared folder such as /tmp (sticky and
+// writable by all), which it applies only when fs.protected_symlinks is
+// set: another user may have planted the link there to make the signer
+// overwrite a file of its own, so it is followed only when it is the
+// signer's or the folder owner's.
+bool mayFollow(const struct stat& link, const std::string& folder)
+{
+    if (link.st_uid == ::geteuid())
+        return true;
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) != 0)
+        return false;
+    return (status.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH) || status.st_uid == link.st_uid;
+}
+
+[[noreturn]] void throwForeignLink(const std::string& name)
+{
+    throw IoError("Plik podpisany " + name +
+                  " jest dowiązaniem symbolicznym innego użytkownika w folderze współdzielonym i nie zostanie użyty!");
+}
+
 // The file `name` leads to: symbolic links followed to their end, the
 // folders on the way left as written.
 std::string followLinks(const std::string& name)
@@ -68,6 +89,8 @@ std::string followLinks(const std::string& name)
             return path;
         if (hops == kMaxLinks)
             throwOpenError(ELOOP, name, true);
+        if (!mayFollow(status, folderOf(path)))
+            throwForeignLink(name);
         const std::string text = linkText(path);
         path = !text.empty() && text.front() == '/' ? text : folderOf(path) + "/" + text;
     }

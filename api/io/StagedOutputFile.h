@@ -22,7 +22,9 @@ namespace sidrel {
 //
 // The target is the file the output name leads to: symbolic links are
 // followed, the file at their end gets the document and each link stays a
-// link. A new target gets the mode any new file of the user gets (0666
+// link. As the system does in shared folders, a link in a sticky folder
+// writable by all is followed only when it is the process's or the
+// folder owner's. A new target gets the mode any new file of the user gets (0666
 // less the umask); an existing one keeps its permission bits and, where the
 // process may set them, its owner and group. Being a new file, it is no
 // longer a hard link of the old one: other names of that file keep the old
@@ -33,8 +35,8 @@ namespace sidrel {
 class SIDREL_CXX_API StagedOutputFile {
 public:
     // Refuses, with an IoError naming `name`, a target that is a folder, a
-    // device, a pipe or a socket, a target the process may not write, and a
-    // folder in which no file can be created.
+    // device, a pipe or a socket, a target the process may not write, a
+    // link it may not follow, and a folder in which no file can be created.
     explicit StagedOutputFile(std::string name);
     // Removes the hidden file, if any.
     ~StagedOutputFile();

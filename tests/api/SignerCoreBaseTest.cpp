@@ -441,6 +441,15 @@ std::optional<Entry> entryAt(const fs::path& path)
     return entry;
 }
 
+// Every entry under `folder`, however deep.
+std::map<fs::path, std::optional<Entry>> entriesUnder(const fs::path& folder)
+{
+    std::map<fs::path, std::optional<Entry>> all;
+    for (const auto& item : fs::recursive_directory_iterator(folder))
+        all[item.path()] = entryAt(item.path());
+    return all;
+}
+
 std::set<std::string> namesIn(const fs::path& folder)
 {
     std::set<std::string> names;
@@ -613,13 +622,7 @@ protected:
     }
 
     // Every entry of the folders involved, the links and the target.
-    std::map<fs::path, std::optional<Entry>> entries() const
-    {
-        std::map<fs::path, std::optional<Entry>> all;
-        for (const auto& item : fs::recursive_directory_iterator(dir_.path()))
-            all[item.path()] = entryAt(item.path());
-        return all;
-    }
+    std::map<fs::path, std::optional<Entry>> entries() const { return entriesUnder(dir_.path()); }
 
     const std::string earlier_ = signedPdf() + "% wcześniejszy dokument\n";
     fs::path target_;
@@ -658,6 +661,130 @@ TEST_P(LinkedOutputTest, TheLinkedFileGetsTheSignedDocumentAndTheLinksStay)
 
 INSTANTIATE_TEST_SUITE_P(Links, LinkedOutputTest, testing::ValuesIn(kLinkedOutputs),
                          [](const testing::TestParamInfo<LinkedOutput>& caseInfo) {
+                             return std::string(caseInfo.param.name);
+                         });
+
+// ---- links of other users in a shared folder ----
+
+// Not the test's own user.
+constexpr uid_t kOtherUser = 12345;
+
+void giveTo(const fs::path& path, uid_t owner)
+{
+    ASSERT_EQ(::lchown(path.c_str(), owner, owner), 0) << path << ": " << std::strerror(errno);
+}
+
+// A folder of `owner` in `dir` with `mode`: 01777 is a shared folder such
+// as /tmp.
+fs::path makeFolder(const TempDir& dir, const char* name, mode_t mode, uid_t owner)
+{
+    const fs::path folder = dir / name;
+    fs::create_directory(folder);
+    EXPECT_EQ(::chmod(folder.c_str(), mode), 0) << std::strerror(errno);
+    giveTo(folder, owner);
+    return folder;
+}
+
+fs::path linkOf(uid_t owner, const fs::path& text, const fs::path& at)
+{
+    fs::create_symlink(text, at);
+    giveTo(at, owner);
+    return at;
+}
+
+// An output name that leads through a link to a file of the signer's, its
+// private key here; whether the link is followed as the system follows
+// links in shared folders.
+struct LinkInFolder {
+    const char* name;
+    // Makes the folders and links in `dir` and returns the output name.
+    fs::path (*link)(const TempDir& dir, const fs::path& key);
+    bool followed;
+};
+
+void PrintTo(const LinkInFolder& link, std::ostream* out)
+{
+    *out << link.name;
+}
+
+const LinkInFolder kLinksInFolders[] = {
+    {"OtherUsersInSharedFolder",
+     [](const TempDir& dir, const fs::path& key) {
+         return linkOf(kOtherUser, key, makeFolder(dir, "tmp", 01777, geteuid()) / "faktura.signed.xml");
+     },
+     false},
+    {"OtherUsersAsSecondLinkOfAChain",
+     [](const TempDir& dir, const fs::path& key) {
+         const fs::path planted =
+             linkOf(kOtherUser, key, makeFolder(dir, "tmp", 01777, geteuid()) / "faktura.signed.xml");
+         return linkOf(geteuid(), planted, dir / "wynik.xml");
+     },
+     false},
+    {"OwnInSharedFolder",
+     [](const TempDir& dir, const fs::path& key) {
+         return linkOf(geteuid(), key, makeFolder(dir, "tmp", 01777, geteuid()) / "faktura.signed.xml");
+     },
+     true},
+    {"SharedFolderOwnersInItsFolder",
+     [](const TempDir& dir, const fs::path& key) {
+         return linkOf(kOtherUser, key, makeFolder(dir, "tmp", 01777, kOtherUser) / "faktura.signed.xml");
+     },
+     true},
+    {"OtherUsersInFolderWritableByAllNotSticky",
+     [](const TempDir& dir, const fs::path& key) {
+         return linkOf(kOtherUser, key, makeFolder(dir, "wszyscy", 0777, geteuid()) / "faktura.signed.xml");
+     },
+     true},
+    {"OtherUsersInStickyFolderOfAGroup",
+     [](const TempDir& dir, const fs::path& key) {
+         return linkOf(kOtherUser, key, makeFolder(dir, "zespol", 01775, geteuid()) / "faktura.signed.xml");
+     },
+     true},
+};
+
+class LinkInFolderTest : public SignerCoreBaseTest, public testing::WithParamInterface<LinkInFolder> {};
+
+// Another user may plant a link in /tmp under the name the signer will
+// sign into; whatever the system's own protection is set to, such a link
+// is not followed and the file it leads to keeps its bytes.
+TEST_P(LinkInFolderTest, IsFollowedAsTheSystemFollowsLinksInSharedFolders)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "giving a link to another user needs root";
+    const LinkInFolder& link = GetParam();
+    const std::string input = write("faktura.xml", kXml);
+    const fs::path key = write("klucz.pem", "-----BEGIN PRIVATE KEY-----\nklucz podpisującego\n");
+    fs::permissions(key, fs::perms::owner_read | fs::perms::owner_write);
+    const fs::path output = link.link(dir_, key);
+    const std::optional<Entry> keyBefore = entryAt(key);
+    const auto before = entriesUnder(dir_.path());
+
+    std::exception_ptr failure;
+    try {
+        TestCore core(parameters_, input, output.string(), ContentType::Xml);
+        core.sign();
+        core.Dispose();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+
+    if (link.followed) {
+        ASSERT_FALSE(failure) << messageOf(failure);
+        const std::optional<Entry> keyAfter = entryAt(key);
+        ASSERT_TRUE(keyAfter);
+        EXPECT_EQ(keyAfter->content, kXml + "<!-- signed -->");
+        EXPECT_EQ(keyAfter->mode, keyBefore->mode);
+        return;
+    }
+    ASSERT_TRUE(failure) << "the link was followed";
+    EXPECT_TRUE(exceptionAs<IoError>(failure)) << fullTypeName(failure);
+    EXPECT_EQ(ExceptionToReturnCode(failure), ResultCode::BladInny);
+    EXPECT_NE(messageOf(failure).find(output.string()), std::string::npos) << messageOf(failure);
+    EXPECT_EQ(entriesUnder(dir_.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, LinkInFolderTest, testing::ValuesIn(kLinksInFolders),
+                         [](const testing::TestParamInfo<LinkInFolder>& caseInfo) {
                              return std::string(caseInfo.param.name);
                          });
 
