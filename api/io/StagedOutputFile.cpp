@@ -199,6 +199,13 @@ mode_t newFileMode()
     return 0600;
 }
 
+// A file system without Unix modes (FAT, many network shares) cannot keep
+// one and gives its files what it gives them, as cp leaves it.
+void giveMode(int descriptor, mode_t mode) noexcept
+{
+    [[maybe_unused]] const int given = ::fchmod(descriptor, mode);
+}
+
 // Whether a hidden file is in use: its writer holds this lock for as long
 // as the file lives. On a file system without locks nothing is locked, and
 // nothing is then taken for a crashed run's file either.
@@ -355,8 +362,7 @@ bool StagedOutputFile::takeTargetsOwnerAndMode(int descriptor)
     struct stat target {};
     if (::lstat(target_.c_str(), &target) != 0) {
         // None, or gone meanwhile: the document takes the name afresh.
-        if (::fchmod(descriptor, newFileMode()) != 0)
-            throwLastError("fchmod", name_);
+        giveMode(descriptor, newFileMode());
         return false;
     }
     if (!S_ISREG(target.st_mode))
@@ -368,8 +374,7 @@ bool StagedOutputFile::takeTargetsOwnerAndMode(int descriptor)
         // Who may not give files away keeps the new file as their own.
         [[maybe_unused]] const int given = ::fchown(descriptor, target.st_uid, target.st_gid);
     }
-    if (::fchmod(descriptor, target.st_mode & 07777) != 0)
-        throwLastError("fchmod", name_);
+    giveMode(descriptor, target.st_mode & 07777);
     return true;
 }
 

@@ -23,12 +23,15 @@ namespace sidrel {
 // The target is the file the output name leads to: symbolic links are
 // followed, the file at their end gets the document and each link stays a
 // link. As the system does in shared folders, a link in a sticky folder
-// writable by all is followed only when it is the process's or the
-// folder owner's. A new target gets the mode any new file of the user gets (0666
-// less the umask); an existing one keeps its permission bits and, where the
-// process may set them, its owner and group. Being a new file, it is no
-// longer a hard link of the old one: other names of that file keep the old
-// content.
+// writable by all is followed only when it is the process's or the folder
+// owner's.
+//
+// A new target gets the mode any new file of the user gets (0666 less the
+// umask); an existing one keeps its permission bits and, where the process
+// may set them, its owner and group. A file system without Unix modes (FAT,
+// many network shares) gives it what it gives its files. Being a new file,
+// it is no longer a hard link of the old one: other names of that file keep
+// the old content.
 //
 // Only files this object created are ever removed (the same device and
 // inode as when it created them): whatever took a name meanwhile stays.

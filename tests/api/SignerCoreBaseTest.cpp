@@ -8,6 +8,7 @@
 #include "signing/SignerException.h"
 #include "support/ChildProcess.h"
 #include "support/FailingFileCalls.h"
+#include "support/FatStick.h"
 #include "support/TempDir.h"
 #include "support/TestPdf.h"
 #include "support/TestPki.h"
@@ -944,6 +945,37 @@ TEST_P(DocumentWhileWrittenTest, AFileThatTookTheNameMeanwhileIsReplacedKeepingI
 
 INSTANTIATE_TEST_SUITE_P(Staging, DocumentWhileWrittenTest, testing::Values(Staging::Unnamed, Staging::Named),
                          [](const testing::TestParamInfo<Staging>& caseInfo) { return stagingName(caseInfo.param); });
+
+// A FAT stick or a network share keeps no Unix mode or owner: the signing
+// completes all the same, the file getting what the file system gives.
+class FatStickOutputTest : public SignerCoreBaseTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(FatStickOutputTest, TheSigningCompletes)
+{
+    if (const std::string why = test::FatStick::whyUnusable(); !why.empty())
+        GTEST_SKIP() << why;
+    const bool earlierFile = GetParam();
+    const std::string input = write("faktura.xml", kXml);
+    const test::FatStick stick(dir_.path());
+    const fs::path output = stick.path() / "wynik.xml";
+    if (earlierFile)
+        std::ofstream(output) << "poprzedni dokument";
+
+    TestCore core(parameters_, input, output.string(), ContentType::Xml);
+    EXPECT_EQ(namesBeside(stick.path(), {"wynik.xml"}).size(), 1u) << "FAT makes no unnamed files: a hidden one";
+    // Written in one go: fusefat stores zeros for what is appended to a file
+    // after a read of it, a fault of its own that the kernel's vfat lacks.
+    core.streamSigned().Write(kXml + "<!-- signed -->");
+    core.completeOutput();
+    core.Dispose();
+    EXPECT_EQ(test::readFile(output), kXml + "<!-- signed -->");
+    EXPECT_EQ(namesIn(stick.path()), (std::set<std::string>{"wynik.xml"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, FatStickOutputTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& caseInfo) {
+                             return caseInfo.param ? "OverAnEarlierFile" : "NewFile";
+                         });
 
 // A host killed while its dialog is open (the PIN prompt, the download of a
 // Trusted Profile document) leaves no output and, once another signing has
