@@ -5,6 +5,7 @@
 #include "io/FileCalls.h"
 #include "io/FileErrors.h"
 
+#include <acl/libacl.h>
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -15,8 +16,10 @@
 #include <memory>
 #include <random>
 #include <string_view>
+#include <sys/acl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <type_traits>
 #include <unistd.h>
 #include <vector>
 
@@ -182,10 +185,24 @@ void syncFolder(const std::string& folder) noexcept
     ::close(descriptor);
 }
 
-// What a new file of this user gets: 0666 less the umask, which the process
-// can read here without setting it; private when it cannot.
-mode_t newFileMode()
+struct AclFree {
+    void operator()(acl_t acl) const noexcept { ::acl_free(acl); }
+};
+
+// What a new file of this user gets in `folder`. A default ACL of the
+// folder decides in place of the umask: 0666 less what its owner, mask
+// (or group) and other entries withhold. The named entries it grants the
+// document took when it was created, and this mode gives them their mask.
+// Otherwise 0666 less the umask, which the process can read here without
+// setting it; private when it cannot.
+mode_t newFileModeIn(const std::string& folder)
 {
+    const std::unique_ptr<std::remove_pointer_t<acl_t>, AclFree> defaults(
+        ::acl_get_file(folder.c_str(), ACL_TYPE_DEFAULT));
+    mode_t granted = 0;
+    // libacl puts the mask, where there is one, in the group bits.
+    if (defaults && ::acl_entries(defaults.get()) > 0 && ::acl_equiv_mode(defaults.get(), &granted) >= 0)
+        return 0666 & granted;
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);) {
         if (!line.starts_with("Umask:"))
@@ -362,7 +379,7 @@ bool StagedOutputFile::takeTargetsOwnerAndMode(int descriptor)
     struct stat target {};
     if (::lstat(target_.c_str(), &target) != 0) {
         // None, or gone meanwhile: the document takes the name afresh.
-        giveMode(descriptor, newFileMode());
+        giveMode(descriptor, newFileModeIn(folderOf(target_)));
         return false;
     }
     if (!S_ISREG(target.st_mode))

@@ -26,11 +26,12 @@ namespace sidrel {
 // writable by all is followed only when it is the process's or the folder
 // owner's.
 //
-// A new target gets the mode any new file of the user gets (0666 less the
-// umask); an existing one keeps its permission bits and, where the process
-// may set them, its owner and group. A file system without Unix modes (FAT,
-// many network shares) gives it what it gives its files. Being a new file,
-// it is no longer a hard link of the old one: other names of that file keep
+// A new target gets the mode any new file of the user gets in its folder
+// (0666 less the umask, or what the folder's default ACL gives); an
+// existing one keeps its permission bits and, where the process may set
+// them, its owner and group. A file system without Unix modes (FAT, many
+// network shares) gives it what it gives its files. Being a new file, it
+// is no longer a hard link of the old one: other names of that file keep
 // the old content.
 //
 // Only files this object created are ever removed (the same device and

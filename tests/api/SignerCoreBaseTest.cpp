@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -29,6 +30,7 @@
 #include <set>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace sidrel {
@@ -945,6 +947,76 @@ TEST_P(DocumentWhileWrittenTest, AFileThatTookTheNameMeanwhileIsReplacedKeepingI
 
 INSTANTIATE_TEST_SUITE_P(Staging, DocumentWhileWrittenTest, testing::Values(Staging::Unnamed, Staging::Named),
                          [](const testing::TestParamInfo<Staging>& caseInfo) { return stagingName(caseInfo.param); });
+
+// A folder whose default ACL says what its new files get, in setfacl's
+// words.
+struct DefaultAcl {
+    const char* name;
+    const char* entries;
+};
+
+void PrintTo(const DefaultAcl& acl, std::ostream* out)
+{
+    *out << acl.name;
+}
+
+const DefaultAcl kDefaultAcls[] = {
+    {"GroupAndOthersNothing", "u::rw,g::-,o::-"},
+    {"NamedUserReads", "u:12345:r"},
+};
+
+// A file's access ACL as the file system keeps it; none for a file whose
+// mode says it all.
+std::optional<std::string> accessAclOf(const fs::path& path)
+{
+    std::string value(1024, '\0');
+    const ssize_t size = ::getxattr(path.c_str(), "system.posix_acl_access", value.data(), value.size());
+    if (size < 0)
+        return std::nullopt;
+    value.resize(static_cast<std::size_t>(size));
+    return value;
+}
+
+class DefaultAclTest : public StagingTest, public testing::WithParamInterface<std::tuple<DefaultAcl, Staging>> {
+protected:
+    DefaultAclTest() : StagingTest(std::get<1>(GetParam())) {}
+};
+
+// A new output gets what any new file the user makes in its folder gets:
+// there the folder's default ACL, not the umask, decides.
+TEST_P(DefaultAclTest, ANewOutputGetsWhatAnyNewFileOfTheFolderGets)
+{
+    const ReadableByOthersUmask umask;
+    const fs::path folder = dir_ / "akta";
+    fs::create_directory(folder);
+    fs::permissions(folder, fs::perms::owner_all);
+    const test::ProcessResult set =
+        test::runProcess({"setfacl", "-d", "-m", std::get<0>(GetParam()).entries, folder.string()});
+    ASSERT_NE(set.exitCode, -1) << "setfacl (package acl) did not run";
+    if (set.exitCode != 0)
+        GTEST_SKIP() << "the file system keeps no ACL: " << set.output;
+    const fs::path any = folder / "inny.xml";
+    const int made = ::open(any.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    ASSERT_GE(made, 0) << std::strerror(errno);
+    ::close(made);
+
+    const fs::path output = folder / "wynik.xml";
+    TestCore core(parameters_, input_, output.string(), ContentType::Xml);
+    core.sign();
+    core.Dispose();
+    ASSERT_EQ(test::readFile(output), kXml + "<!-- signed -->");
+    EXPECT_EQ(entryAt(output)->mode & 07777, entryAt(any)->mode & 07777)
+        << std::oct << entryAt(output)->mode << " instead of " << entryAt(any)->mode;
+    EXPECT_EQ(accessAclOf(output), accessAclOf(any));
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, DefaultAclTest,
+                         testing::Combine(testing::ValuesIn(kDefaultAcls),
+                                          testing::Values(Staging::Unnamed, Staging::Named)),
+                         [](const auto& caseInfo) {
+                             return std::string(std::get<0>(caseInfo.param).name) +
+                                    stagingName(std::get<1>(caseInfo.param));
+                         });
 
 // A FAT stick or a network share keeps no Unix mode or owner: the signing
 // completes all the same, the file getting what the file system gives.
