@@ -13,12 +13,14 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <linux/capability.h>
 #include <memory>
 #include <random>
 #include <string_view>
 #include <sys/acl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <type_traits>
 #include <unistd.h>
 #include <vector>
@@ -135,6 +137,34 @@ bool isStagedName(std::string_view name, std::string_view prefix)
     const std::string_view digits = name.substr(prefix.size(), kStagedDigits);
     return std::all_of(digits.begin(), digits.end(),
                        [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// Whether the process may replace any user's file in a sticky folder.
+bool hasFileOwnersPower() noexcept
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+    return ::syscall(SYS_capget, &header, data) == 0 &&
+           (data[CAP_TO_INDEX(CAP_FOWNER)].effective & CAP_TO_MASK(CAP_FOWNER)) != 0;
+}
+
+// The system's rule for a sticky folder such as /tmp: only the file's
+// owner, the folder's owner or a process with CAP_FOWNER may replace a
+// file there. Writing it is not enough.
+bool mayReplace(const struct stat& target, const std::string& folder)
+{
+    if (target.st_uid == ::geteuid())
+        return true;
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) != 0 || (status.st_mode & S_ISVTX) == 0)
+        return true;
+    return status.st_uid == ::geteuid() || hasFileOwnersPower();
+}
+
+[[noreturn]] void throwOthersFile(const std::string& name)
+{
+    throw IoError("Plik podpisany " + name +
+                  " należy do innego użytkownika w folderze współdzielonym i nie może zostać zastąpiony!");
 }
 
 [[noreturn]] void throwNotAFile(const std::string& name)
@@ -276,6 +306,9 @@ StagedOutputFile::StagedOutputFile(std::string name) : name_(std::move(name)), t
             throwNotAFile(name_);
         if (::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0)
             throwOpenError(errno, name_, true);
+        // Refused now rather than once the user has signed.
+        if (!mayReplace(status, folderOf(target_)))
+            throwOthersFile(name_);
     } else if (errno != ENOENT) {
         throwOpenError(errno, name_, true);
     }

@@ -39,8 +39,9 @@ namespace sidrel {
 class SIDREL_CXX_API StagedOutputFile {
 public:
     // Refuses, with an IoError naming `name`, a target that is a folder, a
-    // device, a pipe or a socket, a target the process may not write, a
-    // link it may not follow, and a folder in which no file can be created.
+    // device, a pipe or a socket, a target the process may not write or,
+    // in a sticky folder, may not replace, a link it may not follow, and a
+    // folder in which no file can be created.
     explicit StagedOutputFile(std::string name);
     // Removes the hidden file, if any.
     ~StagedOutputFile();

@@ -24,10 +24,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <grp.h>
 #include <map>
 #include <optional>
 #include <ostream>
 #include <set>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/xattr.h>
@@ -832,6 +834,112 @@ TEST_F(SignerCoreBaseTest, AnExistingOutputThatMayNotBeWrittenIsRefusedAndKept)
     EXPECT_EQ(test::readFile(output), "tylko do odczytu");
     EXPECT_EQ(namesIn(dir_.path()), (std::set<std::string>{"faktura.xml", "wynik.xml"}));
 }
+
+// ---- a file of another user in a shared folder ----
+
+// An unprivileged user with no file of its own in the test's folders.
+constexpr uid_t kSigner = 65534;
+
+// Runs `work` in a child process that has become the unprivileged `user`
+// (which needs root) and returns what it returns.
+std::string asUser(uid_t user, const std::function<std::string()>& work)
+{
+    int ends[2] = {-1, -1};
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return std::string("no pipe: ") + std::strerror(errno);
+    const bool ran = test::runForked(1, [&](int) {
+        ::close(ends[0]);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0)
+            throw std::runtime_error(std::strerror(errno));
+        const std::string result = work();
+        if (::write(ends[1], result.data(), result.size()) != static_cast<ssize_t>(result.size()))
+            throw std::runtime_error(std::strerror(errno));
+    });
+    ::close(ends[1]);
+    std::string result;
+    char buffer[4096];
+    for (ssize_t count; (count = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+        result.append(buffer, static_cast<std::size_t>(count));
+    ::close(ends[0]);
+    return ran ? result : "the child failed: " + result;
+}
+
+// An existing output, mode 0666, in a sticky folder writable by all such
+// as /tmp: whose it is, whose the folder is, and whether the signer has
+// the power to replace anyone's file there (root's CAP_FOWNER).
+struct SharedFolderOutput {
+    const char* name;
+    uid_t fileOwner;
+    uid_t folderOwner;
+    bool signerIsRoot;
+    bool refused;
+};
+
+void PrintTo(const SharedFolderOutput& output, std::ostream* out)
+{
+    *out << output.name;
+}
+
+const SharedFolderOutput kSharedFolderOutputs[] = {
+    {"OtherUsersFile", kOtherUser, 0, false, true},
+    {"OwnFile", kSigner, 0, false, false},
+    {"OtherUsersFileInOwnFolder", kOtherUser, kSigner, false, false},
+    {"OtherUsersFileSignedByRoot", kOtherUser, 0, true, false},
+};
+
+class SharedFolderOutputTest : public SignerCoreBaseTest, public testing::WithParamInterface<SharedFolderOutput> {};
+
+// The system lets only the file's owner, the folder's owner or a process
+// with CAP_FOWNER replace a file in a sticky folder. An output the signer
+// could write but never replace is refused before the user signs (the PIN,
+// the portal), and left as it was.
+TEST_P(SharedFolderOutputTest, IsRefusedBeforeTheSigningWhenItCannotBeReplaced)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "acting as other users needs root";
+    const SharedFolderOutput& c = GetParam();
+    fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    const fs::path input = dir_.write("faktura.xml", kXml);
+    fs::permissions(input, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                               fs::perms::others_read);
+    const fs::path folder = makeFolder(dir_, "tmp", 01777, c.folderOwner);
+    const fs::path output = dir_.write("tmp/wynik.xml", "dokument innego użytkownika");
+    ASSERT_EQ(::chmod(output.c_str(), 0666), 0);
+    giveTo(output, c.fileOwner);
+    const auto before = entriesUnder(folder);
+
+    // "signed", or where it failed, its result code, kind and message.
+    const auto sign = [&]() -> std::string {
+        std::string stage = "construction";
+        try {
+            TestCore core(parameters_, input.string(), output.string(), ContentType::Xml);
+            stage = "signing";
+            core.sign();
+            core.Dispose();
+            return "signed";
+        } catch (...) {
+            const std::exception_ptr failure = std::current_exception();
+            return stage + " " + std::to_string(ExceptionToReturnCode(failure)) + " " +
+                   (isOfKind(failure, Kind::Io) ? "IoError" : fullTypeName(failure)) + ": " + messageOf(failure);
+        }
+    };
+    const std::string outcome = c.signerIsRoot ? sign() : asUser(kSigner, sign);
+
+    if (!c.refused) {
+        EXPECT_EQ(outcome, "signed");
+        EXPECT_EQ(test::readFile(output), kXml + "<!-- signed -->");
+        EXPECT_EQ(namesIn(folder), (std::set<std::string>{"wynik.xml"}));
+        return;
+    }
+    EXPECT_EQ(outcome.rfind("construction -10 IoError: ", 0), 0u) << outcome;
+    EXPECT_NE(outcome.find(output.string()), std::string::npos) << outcome;
+    EXPECT_EQ(entriesUnder(folder), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, SharedFolderOutputTest, testing::ValuesIn(kSharedFolderOutputs),
+                         [](const testing::TestParamInfo<SharedFolderOutput>& caseInfo) {
+                             return std::string(caseInfo.param.name);
+                         });
 
 // ---- the document while it is written ----
 
