@@ -246,11 +246,38 @@ mode_t newFileModeIn(const std::string& folder)
     return 0600;
 }
 
-// A file system without Unix modes (FAT, many network shares) cannot keep
-// one and gives its files what it gives them, as cp leaves it.
-void giveMode(int descriptor, mode_t mode) noexcept
+// What the document takes over once it has the target's name: the mode
+// and owner of the file it replaces, or a new file's mode.
+struct Inheritance {
+    bool replaces = false;
+    mode_t mode = 0600;
+    uid_t owner = 0;
+    gid_t group = 0;
+};
+
+Inheritance inheritanceFrom(const std::string& target, const std::string& name)
 {
-    [[maybe_unused]] const int given = ::fchmod(descriptor, mode);
+    struct stat status {};
+    if (::lstat(target.c_str(), &status) != 0) {
+        // None, or gone meanwhile: the document takes the name afresh.
+        return Inheritance{false, newFileModeIn(folderOf(target)), 0, 0};
+    }
+    if (!S_ISREG(status.st_mode))
+        throwNotAFile(name);
+    return Inheritance{true, status.st_mode & 07777, status.st_uid, status.st_gid};
+}
+
+// Who may not give files away keeps the new file as their own, and a file
+// system without Unix modes or owners (FAT, many network shares) gives its
+// files what it gives them, as cp leaves it: neither fails the signing.
+void takeOver(int descriptor, const Inheritance& inheritance) noexcept
+{
+    struct stat status {};
+    if (inheritance.replaces && ::fstat(descriptor, &status) == 0 &&
+        (status.st_uid != inheritance.owner || status.st_gid != inheritance.group)) {
+        [[maybe_unused]] const int given = ::fchown(descriptor, inheritance.owner, inheritance.group);
+    }
+    [[maybe_unused]] const int given = ::fchmod(descriptor, inheritance.mode);
 }
 
 // Whether a hidden file is in use: its writer holds this lock for as long
@@ -407,31 +434,10 @@ void StagedOutputFile::restage() noexcept
     }
 }
 
-bool StagedOutputFile::takeTargetsOwnerAndMode(int descriptor)
-{
-    struct stat target {};
-    if (::lstat(target_.c_str(), &target) != 0) {
-        // None, or gone meanwhile: the document takes the name afresh.
-        giveMode(descriptor, newFileModeIn(folderOf(target_)));
-        return false;
-    }
-    if (!S_ISREG(target.st_mode))
-        throwNotAFile(name_);
-    struct stat staged {};
-    if (::fstat(descriptor, &staged) != 0)
-        throwLastError("fstat", name_);
-    if (staged.st_uid != target.st_uid || staged.st_gid != target.st_gid) {
-        // Who may not give files away keeps the new file as their own.
-        [[maybe_unused]] const int given = ::fchown(descriptor, target.st_uid, target.st_gid);
-    }
-    giveMode(descriptor, target.st_mode & 07777);
-    return true;
-}
-
 bool StagedOutputFile::putInPlace(int descriptor, bool targetExists)
 {
     if (stagedIdentity_) {
-        if (::rename(staged_.c_str(), target_.c_str()) != 0)
+        if (FileCalls::current().rename(staged_.c_str(), target_.c_str()) != 0)
             throwLastError("rename", name_);
         return true;
     }
@@ -453,7 +459,7 @@ bool StagedOutputFile::putInPlace(int descriptor, bool targetExists)
                 throwLastError("linkat", name_);
             continue;
         }
-        if (::rename(hidden.c_str(), target_.c_str()) != 0) {
+        if (FileCalls::current().rename(hidden.c_str(), target_.c_str()) != 0) {
             const int error = errno;
             try {
                 removeIfStill(hidden, identityOf(descriptor, name_), name_);
@@ -473,18 +479,20 @@ void StagedOutputFile::commit()
     if (committed_)
         return;
     // Open until the document is in place: it holds the lock and, for an
-    // unnamed file, the file itself.
+    // unnamed file, the file itself, and it is how the document gets its
+    // mode once it has the target's name.
     FileStream held;
+    Inheritance inheritance;
     try {
-        const bool targetExists = takeTargetsOwnerAndMode(stream_.descriptor());
         stream_.Sync();
         held = FileStream::FromDescriptor(::fcntl(stream_.descriptor(), F_DUPFD_CLOEXEC, 0), name_, false);
         if (held.descriptor() < 0)
             throwLastError("fcntl", name_);
         stream_.Close();
-        if (!putInPlace(held.descriptor(), targetExists)) {
+        inheritance = inheritanceFrom(target_, name_);
+        if (!putInPlace(held.descriptor(), inheritance.replaces)) {
             // A file took the name meanwhile: replaced as any earlier one.
-            takeTargetsOwnerAndMode(held.descriptor());
+            inheritance = inheritanceFrom(target_, name_);
             putInPlace(held.descriptor(), true);
         }
     } catch (...) {
@@ -493,6 +501,9 @@ void StagedOutputFile::commit()
     }
     committed_ = true;
     stagedIdentity_.reset();
+    // Only now: a name others may read is never the document's before the
+    // target's name is.
+    takeOver(held.descriptor(), inheritance);
     syncFolder(folderOf(target_));
 }
 

@@ -14,11 +14,13 @@ namespace sidrel {
 // commit(): until then nothing appears or changes under the output name, so
 // a failure, a cancel or a crash at any point leaves the target as it was.
 //
-// The file being written is readable by its owner only. Where the file
-// system can make unnamed files it has no name at all and vanishes with the
-// process; elsewhere it is a hidden file beside the target, locked while it
-// is in use, and a later output to the same target removes those that
-// crashed runs of the same user left (unlocked files of the same naming).
+// The file being written is readable by its owner only, and stays so until
+// it has the target's name: no other name of it is ever readable by others.
+// Where the file system can make unnamed files it has no name at all and
+// vanishes with the process; elsewhere it is a hidden file beside the
+// target, locked while it is in use, and a later output to the same target
+// removes those that crashed runs of the same user left (unlocked files of
+// the same naming).
 //
 // The target is the file the output name leads to: symbolic links are
 // followed, the file at their end gets the document and each link stays a
@@ -51,10 +53,11 @@ public:
     // Where the document is written; it can be read, cut and sought too.
     FileStream& stream() noexcept { return stream_; }
 
-    // Syncs the document to the device, closes it and puts it in the
-    // target's place. A failure (a write error the device reports late, a
-    // target that is no longer a regular file) leaves the target as it was
-    // and a new, empty file behind stream() for another attempt.
+    // Syncs the document to the device, closes it, puts it in the target's
+    // place and only then gives it its mode and owner. A failure (a write
+    // error the device reports late, a target that is no longer a regular
+    // file, one the file system refuses to replace) leaves the target as it
+    // was and a new, empty file behind stream() for another attempt.
     void commit();
     // Unless committed: closes the document and removes its hidden file. A
     // removal that fails is an IoError; discarding again tries what is left.
@@ -72,9 +75,6 @@ private:
     void stageNamed();
     void restage() noexcept;
     void removeStaged();
-    // Gives the document the target's mode and owner, or a new file's mode
-    // when there is no target; true when there is one to replace.
-    bool takeTargetsOwnerAndMode(int descriptor);
     // False when the target, new at first, appeared meanwhile.
     bool putInPlace(int descriptor, bool targetExists);
 

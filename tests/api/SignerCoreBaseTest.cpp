@@ -2,6 +2,7 @@
 
 #include "base/Error.h"
 #include "base/ExceptionExtensions.h"
+#include "io/FileCalls.h"
 #include "io/FileStream.h"
 #include "io/MemoryStream.h"
 #include "native/ResultCode.h"
@@ -1055,6 +1056,69 @@ TEST_P(DocumentWhileWrittenTest, AFileThatTookTheNameMeanwhileIsReplacedKeepingI
 
 INSTANTIATE_TEST_SUITE_P(Staging, DocumentWhileWrittenTest, testing::Values(Staging::Unnamed, Staging::Named),
                          [](const testing::TestParamInfo<Staging>& caseInfo) { return stagingName(caseInfo.param); });
+
+// What the output's folder held when the document was to take the output's
+// name, which the file system then refused (another user's file in a
+// sticky folder, say).
+std::map<fs::path, std::optional<Entry>> heldAtReplacement;
+
+int refuseReplacing(const char*, const char* to)
+{
+    heldAtReplacement = entriesUnder(fs::path(to).parent_path());
+    errno = EPERM;
+    return -1;
+}
+
+// The complete document takes the output's name by a rename: from its
+// hidden file, or from a hidden name given to the unnamed file to replace
+// an earlier one. Each case with a new output or over an earlier one.
+class DocumentOnItsWayTest : public StagingTest, public testing::WithParamInterface<std::tuple<Staging, bool>> {
+protected:
+    DocumentOnItsWayTest() : StagingTest(std::get<0>(GetParam())) {}
+};
+
+// Until the document has the output's name, no name of it is readable by
+// others, whatever mode the output gets then.
+TEST_P(DocumentOnItsWayTest, HasNoNameOthersMayReadBeforeItIsInPlace)
+{
+    const ReadableByOthersUmask umask;
+    const bool earlierFile = std::get<1>(GetParam());
+    if (earlierFile) {
+        dir_.write("wynik.xml", "poprzedni dokument");
+        fs::permissions(output_, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                     fs::perms::others_read);
+    }
+    const std::optional<Entry> before = entryAt(output_);
+    TestCore core(parameters_, input_, output_.string(), ContentType::Xml);
+    FileCalls refusing = FileCalls::system();
+    refusing.rename = refuseReplacing;
+    {
+        heldAtReplacement.clear();
+        const FileCalls::Override override(refusing);
+        EXPECT_THROW(core.sign(), IoError);
+    }
+    std::set<std::string> besides;
+    for (const auto& [path, entry] : heldAtReplacement) {
+        const std::string name = path.filename().string();
+        if (name == "faktura.xml" || name == "wynik.xml")
+            continue;
+        besides.insert(name);
+        EXPECT_EQ(entry->mode & 077, 0u) << name << ": " << std::oct << entry->mode;
+    }
+    EXPECT_EQ(besides.size(), 1u) << "the document's hidden name";
+    EXPECT_EQ(entryAt(output_), before);
+
+    core.Dispose();
+    EXPECT_EQ(namesBeside(dir_.path(), {"faktura.xml", "wynik.xml"}), std::set<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Renames, DocumentOnItsWayTest,
+                         testing::Values(std::tuple(Staging::Named, false), std::tuple(Staging::Named, true),
+                                         std::tuple(Staging::Unnamed, true)),
+                         [](const auto& caseInfo) {
+                             return std::string(stagingName(std::get<0>(caseInfo.param))) +
+                                    (std::get<1>(caseInfo.param) ? "OverAnEarlierFile" : "NewFile");
+                         });
 
 // A folder whose default ACL says what its new files get, in setfacl's
 // words.
