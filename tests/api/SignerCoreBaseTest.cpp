@@ -890,6 +890,17 @@ const SharedFolderOutput kSharedFolderOutputs[] = {
 
 class SharedFolderOutputTest : public SignerCoreBaseTest, public testing::WithParamInterface<SharedFolderOutput> {};
 
+// Whether the process has CAP_FOWNER in its effective set, as root has
+// unless a container took it away.
+bool hasFileOwnersPower()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("CapEff:"))
+            return (std::stoull(line.substr(7), nullptr, 16) >> 3 & 1) != 0;  // CAP_FOWNER is 3
+    return false;
+}
+
 // The system lets only the file's owner, the folder's owner or a process
 // with CAP_FOWNER replace a file in a sticky folder. An output the signer
 // could write but never replace is refused before the user signs (the PIN,
@@ -899,6 +910,8 @@ TEST_P(SharedFolderOutputTest, IsRefusedBeforeTheSigningWhenItCannotBeReplaced)
     if (geteuid() != 0)
         GTEST_SKIP() << "acting as other users needs root";
     const SharedFolderOutput& c = GetParam();
+    if (c.signerIsRoot && !hasFileOwnersPower())
+        GTEST_SKIP() << "root here lacks CAP_FOWNER";
     fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
     const fs::path input = dir_.write("faktura.xml", kXml);
     fs::permissions(input, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
@@ -1120,6 +1133,115 @@ INSTANTIATE_TEST_SUITE_P(Renames, DocumentOnItsWayTest,
                                     (std::get<1>(caseInfo.param) ? "OverAnEarlierFile" : "NewFile");
                          });
 
+// ---- what another user may do while the dialog is open ----
+
+const std::string kKey = "-----BEGIN PRIVATE KEY-----\nklucz podpisującego\n";
+
+// The signer's file that a planted link leads to, and how many were planted.
+fs::path plantedLinksTarget;
+int plantedLinks = 0;
+
+// Another user puts a link at the output's name just before the document
+// takes it.
+int plantLinkThenRename(const char* from, const char* to)
+{
+    ++plantedLinks;
+    ::unlink(to);
+    if (::symlink(plantedLinksTarget.c_str(), to) != 0)
+        return -1;
+    return ::rename(from, to);
+}
+
+// Each staging with a new output or over an earlier one, and the signer's
+// key beside it.
+class PlantedLinkTest : public StagingTest, public testing::WithParamInterface<std::tuple<Staging, bool>> {
+protected:
+    PlantedLinkTest() : StagingTest(std::get<0>(GetParam()))
+    {
+        fs::permissions(key_, fs::perms::owner_read | fs::perms::owner_write);
+        if (std::get<1>(GetParam()))
+            dir_.write("wynik.xml", "poprzedni dokument");
+    }
+
+    const fs::path key_ = dir_.write("klucz.pem", kKey);
+};
+
+std::string plantedLinkCase(const testing::TestParamInfo<std::tuple<Staging, bool>>& caseInfo)
+{
+    return std::string(stagingName(std::get<0>(caseInfo.param))) +
+           (std::get<1>(caseInfo.param) ? "OverAnEarlierFile" : "NewFile");
+}
+
+// A link that takes the output's name after the construction is never
+// followed: the commit refuses a name that is no longer a regular file.
+TEST_P(PlantedLinkTest, AfterTheConstructionIsNotFollowed)
+{
+    TestCore core(parameters_, input_, output_.string(), ContentType::Xml);
+    fs::remove(output_);
+    fs::create_symlink(key_, output_);
+    EXPECT_THROW(core.sign(), IoError);
+    core.Dispose();
+    EXPECT_EQ(test::readFile(key_), kKey);
+    EXPECT_EQ(fs::read_symlink(output_), key_);
+    EXPECT_EQ(namesIn(dir_.path()), (std::set<std::string>{"faktura.xml", "klucz.pem", "wynik.xml"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, PlantedLinkTest,
+                         testing::Combine(testing::Values(Staging::Unnamed, Staging::Named), testing::Bool()),
+                         plantedLinkCase);
+
+class LinkPlantedAtTheRenameTest : public PlantedLinkTest {};
+
+// One that takes it at the last moment is replaced itself: a rename never
+// follows a link at its new name.
+TEST_P(LinkPlantedAtTheRenameTest, IsReplacedItself)
+{
+    TestCore core(parameters_, input_, output_.string(), ContentType::Xml);
+    plantedLinksTarget = key_;
+    plantedLinks = 0;
+    FileCalls planting = FileCalls::system();
+    planting.rename = plantLinkThenRename;
+    {
+        const FileCalls::Override override(planting);
+        core.sign();
+    }
+    core.Dispose();
+    EXPECT_EQ(plantedLinks, 1);
+    EXPECT_EQ(test::readFile(key_), kKey);
+    ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(output_)));
+    EXPECT_EQ(test::readFile(output_), kXml + "<!-- signed -->");
+    EXPECT_EQ(namesIn(dir_.path()), (std::set<std::string>{"faktura.xml", "klucz.pem", "wynik.xml"}));
+}
+
+// An unnamed document takes a free name by a link, which never replaces one.
+INSTANTIATE_TEST_SUITE_P(Outputs, LinkPlantedAtTheRenameTest,
+                         testing::Values(std::tuple(Staging::Named, false), std::tuple(Staging::Named, true),
+                                         std::tuple(Staging::Unnamed, true)),
+                         plantedLinkCase);
+
+// A hard link of the signer's key under the output's name in /tmp: the name
+// gets the document as a new file with the key's private mode, and the key
+// keeps its bytes.
+TEST_F(SignerCoreBaseTest, AHardLinkOfTheSignersFileAsOutputLeavesThatFileAsItWas)
+{
+    const std::string input = write("faktura.xml", kXml);
+    const fs::path key = write("klucz.pem", kKey);
+    fs::permissions(key, fs::perms::owner_read | fs::perms::owner_write);
+    const fs::path shared = dir_ / "tmp";
+    fs::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    const fs::path output = shared / "faktura.signed.xml";
+    fs::create_hard_link(key, output);
+
+    TestCore core(parameters_, input, output.string(), ContentType::Xml);
+    core.sign();
+    core.Dispose();
+    EXPECT_EQ(test::readFile(key), kKey);
+    EXPECT_EQ(test::readFile(output), kXml + "<!-- signed -->");
+    EXPECT_EQ(entryAt(output)->mode & 07777, 0600u) << std::oct << entryAt(output)->mode;
+    EXPECT_EQ(fs::hard_link_count(key), 1u);
+}
+
 // A folder whose default ACL says what its new files get, in setfacl's
 // words.
 struct DefaultAcl {
@@ -1219,6 +1341,60 @@ TEST_P(FatStickOutputTest, TheSigningCompletes)
 INSTANTIATE_TEST_SUITE_P(Outputs, FatStickOutputTest, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& caseInfo) {
                              return caseInfo.param ? "OverAnEarlierFile" : "NewFile";
+                         });
+
+// How a stick fails a signing: it fills up (fusefat then says EPERM), or
+// reports a write error when the document is synced.
+struct StickFailure {
+    const char* name;
+    std::uintmax_t size;
+    std::optional<test::FileFault> fault;
+    std::size_t documentSize;
+};
+
+void PrintTo(const StickFailure& failure, std::ostream* out)
+{
+    *out << failure.name;
+}
+
+const StickFailure kStickFailures[] = {
+    {"Full", 256 * 1024, std::nullopt, 512 * 1024},
+    {"SyncReportsIo", 16 * 1024 * 1024, test::FileFault::SyncReportsIo, 4096},
+};
+
+class FailingFatStickTest : public SignerCoreBaseTest, public testing::WithParamInterface<StickFailure> {};
+
+// The signing fails with the stick's error, the earlier output stays as it
+// was and no hidden file is left.
+TEST_P(FailingFatStickTest, KeepsTheEarlierOutputAndLeavesNothing)
+{
+    if (const std::string why = test::FatStick::whyUnusable(); !why.empty())
+        GTEST_SKIP() << why;
+    const StickFailure& c = GetParam();
+    const std::string input = write("faktura.xml", kXml);
+    const test::FatStick stick(dir_.path(), c.size);
+    const fs::path output = stick.path() / "wynik.xml";
+    std::ofstream(output) << "poprzedni dokument";
+
+    TestCore core(parameters_, input, output.string(), ContentType::Xml);
+    std::optional<test::FailingFileCalls> fault;
+    if (c.fault)
+        fault.emplace(*c.fault);
+    EXPECT_THROW(
+        {
+            core.streamSigned().Write(std::string(c.documentSize, 'x'));
+            core.completeOutput();
+        },
+        IoError);
+    fault.reset();
+    core.Dispose();
+    EXPECT_EQ(test::readFile(output), "poprzedni dokument");
+    EXPECT_EQ(namesIn(stick.path()), (std::set<std::string>{"wynik.xml"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sticks, FailingFatStickTest, testing::ValuesIn(kStickFailures),
+                         [](const testing::TestParamInfo<StickFailure>& caseInfo) {
+                             return std::string(caseInfo.param.name);
                          });
 
 // A host killed while its dialog is open (the PIN prompt, the download of a

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
@@ -18,9 +17,6 @@ namespace sidrel::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Large enough for FAT16, whose clusters leave the tests room.
-constexpr std::uintmax_t kImageSize = 16 * 1024 * 1024;
 
 // mkfs.vfat lives in the administrator's folders, which a user's PATH may
 // lack.
@@ -58,11 +54,11 @@ std::string FatStick::whyUnusable()
     return {};
 }
 
-FatStick::FatStick(const fs::path& folder) : mountPoint_(folder / "pendrive")
+FatStick::FatStick(const fs::path& folder, std::uintmax_t size) : mountPoint_(folder / "pendrive")
 {
     const fs::path image = folder / "pendrive.img";
     std::ofstream(image, std::ios::binary).close();
-    fs::resize_file(image, kImageSize);
+    fs::resize_file(image, size);
     run({program("mkfs.vfat"), image.string()}, "dosfstools");
     fs::create_directory(mountPoint_);
     run({"fusefat", "-o", "rw+", image.string(), mountPoint_.string()}, "fusefat");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -13,9 +14,10 @@ public:
     // Why no stick can be mounted on this machine; empty when one can.
     static std::string whyUnusable();
 
-    // Makes the image in `folder` and mounts it at `folder`/pendrive; a
-    // missing program or a failed mount is a std::runtime_error.
-    explicit FatStick(const std::filesystem::path& folder);
+    // Makes an image of `size` bytes in `folder` and mounts it at
+    // `folder`/pendrive; a missing program or a failed mount is a
+    // std::runtime_error.
+    explicit FatStick(const std::filesystem::path& folder, std::uintmax_t size = 16 * 1024 * 1024);
     // Unmounts; the image stays in `folder`.
     ~FatStick();
     FatStick(const FatStick&) = delete;
