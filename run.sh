@@ -27,6 +27,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   locales xauth xvfb
+  libacl1-dev acl dosfstools fusefat
   iso-codes xkb-data shared-mime-info
 )
 

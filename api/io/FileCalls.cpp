@@ -1,6 +1,7 @@
 #include "io/FileCalls.h"
 
 #include <atomic>
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -12,7 +13,7 @@ int openFile(const char* path, int flags, mode_t mode)
     return ::open(path, flags, mode);
 }
 
-constexpr FileCalls kSystem{openFile, ::write, ::fsync, ::close};
+constexpr FileCalls kSystem{openFile, ::write, ::fsync, ::close, ::rename};
 
 constinit std::atomic<const FileCalls*> inForce{&kSystem};
 

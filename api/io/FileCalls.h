@@ -7,16 +7,18 @@
 
 namespace sidrel {
 
-// The system calls by which an output file is created and FileStream
-// writes, syncs and closes a file. Tests put failing ones in place with an
-// Override, to show what a full disk, a device that reports its write
-// errors late or a file system without unnamed files does to an output;
-// otherwise the system's own are in force.
+// The system calls by which an output file is created and put in place and
+// FileStream writes, syncs and closes a file. Tests put failing ones in
+// place with an Override, to show what a full disk, a device that reports
+// its write errors late, a file system without unnamed files or a file
+// that cannot be replaced does to an output; otherwise the system's own
+// are in force.
 struct SIDREL_CXX_API FileCalls {
     int (*open)(const char* path, int flags, mode_t mode);
     ssize_t (*write)(int descriptor, const void* data, std::size_t size);
     int (*fsync)(int descriptor);
     int (*close)(int descriptor);
+    int (*rename)(const char* from, const char* to);
 
     // The calls in force.
     static const FileCalls& current() noexcept;

@@ -5,6 +5,7 @@
 #include "io/FileCalls.h"
 #include "io/FileErrors.h"
 
+#include <acl/libacl.h>
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -12,11 +13,15 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <linux/capability.h>
 #include <memory>
 #include <random>
 #include <string_view>
+#include <sys/acl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <type_traits>
 #include <unistd.h>
 #include <vector>
 
@@ -57,6 +62,27 @@ std::string linkText(const std::string& path)
     }
 }
 
+// The system's rule for links in a shared folder such as /tmp (sticky and
+// writable by all), which it applies only when fs.protected_symlinks is
+// set: another user may have planted the link there to make the signer
+// overwrite a file of its own, so it is followed only when it is the
+// signer's or the folder owner's.
+bool mayFollow(const struct stat& link, const std::string& folder)
+{
+    if (link.st_uid == ::geteuid())
+        return true;
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) != 0)
+        return false;
+    return (status.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH) || status.st_uid == link.st_uid;
+}
+
+[[noreturn]] void throwForeignLink(const std::string& name)
+{
+    throw IoError("Plik podpisany " + name +
+                  " jest dowiązaniem symbolicznym innego użytkownika w folderze współdzielonym i nie zostanie użyty!");
+}
+
 // The file `name` leads to: symbolic links followed to their end, the
 // folders on the way left as written.
 std::string followLinks(const std::string& name)
@@ -68,6 +94,8 @@ std::string followLinks(const std::string& name)
             return path;
         if (hops == kMaxLinks)
             throwOpenError(ELOOP, name, true);
+        if (!mayFollow(status, folderOf(path)))
+            throwForeignLink(name);
         const std::string text = linkText(path);
         path = !text.empty() && text.front() == '/' ? text : folderOf(path) + "/" + text;
     }
@@ -109,6 +137,34 @@ bool isStagedName(std::string_view name, std::string_view prefix)
     const std::string_view digits = name.substr(prefix.size(), kStagedDigits);
     return std::all_of(digits.begin(), digits.end(),
                        [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// Whether the process may replace any user's file in a sticky folder.
+bool hasFileOwnersPower() noexcept
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+    return ::syscall(SYS_capget, &header, data) == 0 &&
+           (data[CAP_TO_INDEX(CAP_FOWNER)].effective & CAP_TO_MASK(CAP_FOWNER)) != 0;
+}
+
+// The system's rule for a sticky folder such as /tmp: only the file's
+// owner, the folder's owner or a process with CAP_FOWNER may replace a
+// file there. Writing it is not enough.
+bool mayReplace(const struct stat& target, const std::string& folder)
+{
+    if (target.st_uid == ::geteuid())
+        return true;
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) != 0 || (status.st_mode & S_ISVTX) == 0)
+        return true;
+    return status.st_uid == ::geteuid() || hasFileOwnersPower();
+}
+
+[[noreturn]] void throwOthersFile(const std::string& name)
+{
+    throw IoError("Plik podpisany " + name +
+                  " należy do innego użytkownika w folderze współdzielonym i nie może zostać zastąpiony!");
 }
 
 [[noreturn]] void throwNotAFile(const std::string& name)
@@ -159,10 +215,24 @@ void syncFolder(const std::string& folder) noexcept
     ::close(descriptor);
 }
 
-// What a new file of this user gets: 0666 less the umask, which the process
-// can read here without setting it; private when it cannot.
-mode_t newFileMode()
+struct AclFree {
+    void operator()(acl_t acl) const noexcept { ::acl_free(acl); }
+};
+
+// What a new file of this user gets in `folder`. A default ACL of the
+// folder decides in place of the umask: 0666 less what its owner, mask
+// (or group) and other entries withhold. The named entries it grants the
+// document took when it was created, and this mode gives them their mask.
+// Otherwise 0666 less the umask, which the process can read here without
+// setting it; private when it cannot.
+mode_t newFileModeIn(const std::string& folder)
 {
+    const std::unique_ptr<std::remove_pointer_t<acl_t>, AclFree> defaults(
+        ::acl_get_file(folder.c_str(), ACL_TYPE_DEFAULT));
+    mode_t granted = 0;
+    // libacl puts the mask, where there is one, in the group bits.
+    if (defaults && ::acl_entries(defaults.get()) > 0 && ::acl_equiv_mode(defaults.get(), &granted) >= 0)
+        return 0666 & granted;
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);) {
         if (!line.starts_with("Umask:"))
@@ -174,6 +244,40 @@ mode_t newFileMode()
             return 0666 & ~static_cast<mode_t>(mask);
     }
     return 0600;
+}
+
+// What the document takes over once it has the target's name: the mode
+// and owner of the file it replaces, or a new file's mode.
+struct Inheritance {
+    bool replaces = false;
+    mode_t mode = 0600;
+    uid_t owner = 0;
+    gid_t group = 0;
+};
+
+Inheritance inheritanceFrom(const std::string& target, const std::string& name)
+{
+    struct stat status {};
+    if (::lstat(target.c_str(), &status) != 0) {
+        // None, or gone meanwhile: the document takes the name afresh.
+        return Inheritance{false, newFileModeIn(folderOf(target)), 0, 0};
+    }
+    if (!S_ISREG(status.st_mode))
+        throwNotAFile(name);
+    return Inheritance{true, status.st_mode & 07777, status.st_uid, status.st_gid};
+}
+
+// Who may not give files away keeps the new file as their own, and a file
+// system without Unix modes or owners (FAT, many network shares) gives its
+// files what it gives them, as cp leaves it: neither fails the signing.
+void takeOver(int descriptor, const Inheritance& inheritance) noexcept
+{
+    struct stat status {};
+    if (inheritance.replaces && ::fstat(descriptor, &status) == 0 &&
+        (status.st_uid != inheritance.owner || status.st_gid != inheritance.group)) {
+        [[maybe_unused]] const int given = ::fchown(descriptor, inheritance.owner, inheritance.group);
+    }
+    [[maybe_unused]] const int given = ::fchmod(descriptor, inheritance.mode);
 }
 
 // Whether a hidden file is in use: its writer holds this lock for as long
@@ -229,6 +333,9 @@ StagedOutputFile::StagedOutputFile(std::string name) : name_(std::move(name)), t
             throwNotAFile(name_);
         if (::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0)
             throwOpenError(errno, name_, true);
+        // Refused now rather than once the user has signed.
+        if (!mayReplace(status, folderOf(target_)))
+            throwOthersFile(name_);
     } else if (errno != ENOENT) {
         throwOpenError(errno, name_, true);
     }
@@ -327,33 +434,10 @@ void StagedOutputFile::restage() noexcept
     }
 }
 
-bool StagedOutputFile::takeTargetsOwnerAndMode(int descriptor)
-{
-    struct stat target {};
-    if (::lstat(target_.c_str(), &target) != 0) {
-        // None, or gone meanwhile: the document takes the name afresh.
-        if (::fchmod(descriptor, newFileMode()) != 0)
-            throwLastError("fchmod", name_);
-        return false;
-    }
-    if (!S_ISREG(target.st_mode))
-        throwNotAFile(name_);
-    struct stat staged {};
-    if (::fstat(descriptor, &staged) != 0)
-        throwLastError("fstat", name_);
-    if (staged.st_uid != target.st_uid || staged.st_gid != target.st_gid) {
-        // Who may not give files away keeps the new file as their own.
-        [[maybe_unused]] const int given = ::fchown(descriptor, target.st_uid, target.st_gid);
-    }
-    if (::fchmod(descriptor, target.st_mode & 07777) != 0)
-        throwLastError("fchmod", name_);
-    return true;
-}
-
 bool StagedOutputFile::putInPlace(int descriptor, bool targetExists)
 {
     if (stagedIdentity_) {
-        if (::rename(staged_.c_str(), target_.c_str()) != 0)
+        if (FileCalls::current().rename(staged_.c_str(), target_.c_str()) != 0)
             throwLastError("rename", name_);
         return true;
     }
@@ -375,7 +459,7 @@ bool StagedOutputFile::putInPlace(int descriptor, bool targetExists)
                 throwLastError("linkat", name_);
             continue;
         }
-        if (::rename(hidden.c_str(), target_.c_str()) != 0) {
+        if (FileCalls::current().rename(hidden.c_str(), target_.c_str()) != 0) {
             const int error = errno;
             try {
                 removeIfStill(hidden, identityOf(descriptor, name_), name_);
@@ -395,18 +479,20 @@ void StagedOutputFile::commit()
     if (committed_)
         return;
     // Open until the document is in place: it holds the lock and, for an
-    // unnamed file, the file itself.
+    // unnamed file, the file itself, and it is how the document gets its
+    // mode once it has the target's name.
     FileStream held;
+    Inheritance inheritance;
     try {
-        const bool targetExists = takeTargetsOwnerAndMode(stream_.descriptor());
         stream_.Sync();
         held = FileStream::FromDescriptor(::fcntl(stream_.descriptor(), F_DUPFD_CLOEXEC, 0), name_, false);
         if (held.descriptor() < 0)
             throwLastError("fcntl", name_);
         stream_.Close();
-        if (!putInPlace(held.descriptor(), targetExists)) {
+        inheritance = inheritanceFrom(target_, name_);
+        if (!putInPlace(held.descriptor(), inheritance.replaces)) {
             // A file took the name meanwhile: replaced as any earlier one.
-            takeTargetsOwnerAndMode(held.descriptor());
+            inheritance = inheritanceFrom(target_, name_);
             putInPlace(held.descriptor(), true);
         }
     } catch (...) {
@@ -415,6 +501,9 @@ void StagedOutputFile::commit()
     }
     committed_ = true;
     stagedIdentity_.reset();
+    // Only now: a name others may read is never the document's before the
+    // target's name is.
+    takeOver(held.descriptor(), inheritance);
     syncFolder(folderOf(target_));
 }
 

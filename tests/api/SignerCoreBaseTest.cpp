@@ -2,12 +2,14 @@
 
 #include "base/Error.h"
 #include "base/ExceptionExtensions.h"
+#include "io/FileCalls.h"
 #include "io/FileStream.h"
 #include "io/MemoryStream.h"
 #include "native/ResultCode.h"
 #include "signing/SignerException.h"
 #include "support/ChildProcess.h"
 #include "support/FailingFileCalls.h"
+#include "support/FatStick.h"
 #include "support/TempDir.h"
 #include "support/TestPdf.h"
 #include "support/TestPki.h"
@@ -19,15 +21,19 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <grp.h>
 #include <map>
 #include <optional>
 #include <ostream>
 #include <set>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace sidrel {
@@ -441,6 +447,15 @@ std::optional<Entry> entryAt(const fs::path& path)
     return entry;
 }
 
+// Every entry under `folder`, however deep.
+std::map<fs::path, std::optional<Entry>> entriesUnder(const fs::path& folder)
+{
+    std::map<fs::path, std::optional<Entry>> all;
+    for (const auto& item : fs::recursive_directory_iterator(folder))
+        all[item.path()] = entryAt(item.path());
+    return all;
+}
+
 std::set<std::string> namesIn(const fs::path& folder)
 {
     std::set<std::string> names;
@@ -613,13 +628,7 @@ protected:
     }
 
     // Every entry of the folders involved, the links and the target.
-    std::map<fs::path, std::optional<Entry>> entries() const
-    {
-        std::map<fs::path, std::optional<Entry>> all;
-        for (const auto& item : fs::recursive_directory_iterator(dir_.path()))
-            all[item.path()] = entryAt(item.path());
-        return all;
-    }
+    std::map<fs::path, std::optional<Entry>> entries() const { return entriesUnder(dir_.path()); }
 
     const std::string earlier_ = signedPdf() + "% wcześniejszy dokument\n";
     fs::path target_;
@@ -658,6 +667,130 @@ TEST_P(LinkedOutputTest, TheLinkedFileGetsTheSignedDocumentAndTheLinksStay)
 
 INSTANTIATE_TEST_SUITE_P(Links, LinkedOutputTest, testing::ValuesIn(kLinkedOutputs),
                          [](const testing::TestParamInfo<LinkedOutput>& caseInfo) {
+                             return std::string(caseInfo.param.name);
+                         });
+
+// ---- links of other users in a shared folder ----
+
+// Not the test's own user.
+constexpr uid_t kOtherUser = 12345;
+
+void giveTo(const fs::path& path, uid_t owner)
+{
+    ASSERT_EQ(::lchown(path.c_str(), owner, owner), 0) << path << ": " << std::strerror(errno);
+}
+
+// A folder of `owner` in `dir` with `mode`: 01777 is a shared folder such
+// as /tmp.
+fs::path makeFolder(const TempDir& dir, const char* name, mode_t mode, uid_t owner)
+{
+    const fs::path folder = dir / name;
+    fs::create_directory(folder);
+    EXPECT_EQ(::chmod(folder.c_str(), mode), 0) << std::strerror(errno);
+    giveTo(folder, owner);
+    return folder;
+}
+
+fs::path linkOf(uid_t owner, const fs::path& text, const fs::path& at)
+{
+    fs::create_symlink(text, at);
+    giveTo(at, owner);
+    return at;
+}
+
+// An output name that leads through a link to a file of the signer's, its
+// private key here; whether the link is followed as the system follows
+// links in shared folders.
+struct LinkInFolder {
+    const char* name;
+    // Makes the folders and links in `dir` and returns the output name.
+    fs::path (*link)(const TempDir& dir, const fs::path& key);
+    bool followed;
+};
+
+void PrintTo(const LinkInFolder& link, std::ostream* out)
+{
+    *out << link.name;
+}
+
+const LinkInFolder kLinksInFolders[] = {
+    {"OtherUsersInSharedFolder",
+     [](const TempDir& dir, const fs::path& key) {
+         return linkOf(kOtherUser, key, makeFolder(dir, "tmp", 01777, geteuid()) / "faktura.signed.xml");
+     },
+     false},
+    {"OtherUsersAsSecondLinkOfAChain",
+     [](const TempDir& dir, const fs::path& key) {
+         const fs::path planted =
+             linkOf(kOtherUser, key, makeFolder(dir, "tmp", 01777, geteuid()) / "faktura.signed.xml");
+         return linkOf(geteuid(), planted, dir / "wynik.xml");
+     },
+     false},
+    {"OwnInSharedFolder",
+     [](const TempDir& dir, const fs::path& key) {
+         return linkOf(geteuid(), key, makeFolder(dir, "tmp", 01777, geteuid()) / "faktura.signed.xml");
+     },
+     true},
+    {"SharedFolderOwnersInItsFolder",
+     [](const TempDir& dir, const fs::path& key) {
+         return linkOf(kOtherUser, key, makeFolder(dir, "tmp", 01777, kOtherUser) / "faktura.signed.xml");
+     },
+     true},
+    {"OtherUsersInFolderWritableByAllNotSticky",
+     [](const TempDir& dir, const fs::path& key) {
+         return linkOf(kOtherUser, key, makeFolder(dir, "wszyscy", 0777, geteuid()) / "faktura.signed.xml");
+     },
+     true},
+    {"OtherUsersInStickyFolderOfAGroup",
+     [](const TempDir& dir, const fs::path& key) {
+         return linkOf(kOtherUser, key, makeFolder(dir, "zespol", 01775, geteuid()) / "faktura.signed.xml");
+     },
+     true},
+};
+
+class LinkInFolderTest : public SignerCoreBaseTest, public testing::WithParamInterface<LinkInFolder> {};
+
+// Another user may plant a link in /tmp under the name the signer will
+// sign into; whatever the system's own protection is set to, such a link
+// is not followed and the file it leads to keeps its bytes.
+TEST_P(LinkInFolderTest, IsFollowedAsTheSystemFollowsLinksInSharedFolders)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "giving a link to another user needs root";
+    const LinkInFolder& link = GetParam();
+    const std::string input = write("faktura.xml", kXml);
+    const fs::path key = write("klucz.pem", "-----BEGIN PRIVATE KEY-----\nklucz podpisującego\n");
+    fs::permissions(key, fs::perms::owner_read | fs::perms::owner_write);
+    const fs::path output = link.link(dir_, key);
+    const std::optional<Entry> keyBefore = entryAt(key);
+    const auto before = entriesUnder(dir_.path());
+
+    std::exception_ptr failure;
+    try {
+        TestCore core(parameters_, input, output.string(), ContentType::Xml);
+        core.sign();
+        core.Dispose();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+
+    if (link.followed) {
+        ASSERT_FALSE(failure) << messageOf(failure);
+        const std::optional<Entry> keyAfter = entryAt(key);
+        ASSERT_TRUE(keyAfter);
+        EXPECT_EQ(keyAfter->content, kXml + "<!-- signed -->");
+        EXPECT_EQ(keyAfter->mode, keyBefore->mode);
+        return;
+    }
+    ASSERT_TRUE(failure) << "the link was followed";
+    EXPECT_TRUE(exceptionAs<IoError>(failure)) << fullTypeName(failure);
+    EXPECT_EQ(ExceptionToReturnCode(failure), ResultCode::BladInny);
+    EXPECT_NE(messageOf(failure).find(output.string()), std::string::npos) << messageOf(failure);
+    EXPECT_EQ(entriesUnder(dir_.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, LinkInFolderTest, testing::ValuesIn(kLinksInFolders),
+                         [](const testing::TestParamInfo<LinkInFolder>& caseInfo) {
                              return std::string(caseInfo.param.name);
                          });
 
@@ -702,6 +835,125 @@ TEST_F(SignerCoreBaseTest, AnExistingOutputThatMayNotBeWrittenIsRefusedAndKept)
     EXPECT_EQ(test::readFile(output), "tylko do odczytu");
     EXPECT_EQ(namesIn(dir_.path()), (std::set<std::string>{"faktura.xml", "wynik.xml"}));
 }
+
+// ---- a file of another user in a shared folder ----
+
+// An unprivileged user with no file of its own in the test's folders.
+constexpr uid_t kSigner = 65534;
+
+// Runs `work` in a child process that has become the unprivileged `user`
+// (which needs root) and returns what it returns.
+std::string asUser(uid_t user, const std::function<std::string()>& work)
+{
+    int ends[2] = {-1, -1};
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return std::string("no pipe: ") + std::strerror(errno);
+    const bool ran = test::runForked(1, [&](int) {
+        ::close(ends[0]);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0)
+            throw std::runtime_error(std::strerror(errno));
+        const std::string result = work();
+        if (::write(ends[1], result.data(), result.size()) != static_cast<ssize_t>(result.size()))
+            throw std::runtime_error(std::strerror(errno));
+    });
+    ::close(ends[1]);
+    std::string result;
+    char buffer[4096];
+    for (ssize_t count; (count = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+        result.append(buffer, static_cast<std::size_t>(count));
+    ::close(ends[0]);
+    return ran ? result : "the child failed: " + result;
+}
+
+// An existing output, mode 0666, in a sticky folder writable by all such
+// as /tmp: whose it is, whose the folder is, and whether the signer has
+// the power to replace anyone's file there (root's CAP_FOWNER).
+struct SharedFolderOutput {
+    const char* name;
+    uid_t fileOwner;
+    uid_t folderOwner;
+    bool signerIsRoot;
+    bool refused;
+};
+
+void PrintTo(const SharedFolderOutput& output, std::ostream* out)
+{
+    *out << output.name;
+}
+
+const SharedFolderOutput kSharedFolderOutputs[] = {
+    {"OtherUsersFile", kOtherUser, 0, false, true},
+    {"OwnFile", kSigner, 0, false, false},
+    {"OtherUsersFileInOwnFolder", kOtherUser, kSigner, false, false},
+    {"OtherUsersFileSignedByRoot", kOtherUser, 0, true, false},
+};
+
+class SharedFolderOutputTest : public SignerCoreBaseTest, public testing::WithParamInterface<SharedFolderOutput> {};
+
+// Whether the process has CAP_FOWNER in its effective set, as root has
+// unless a container took it away.
+bool hasFileOwnersPower()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("CapEff:"))
+            return (std::stoull(line.substr(7), nullptr, 16) >> 3 & 1) != 0;  // CAP_FOWNER is 3
+    return false;
+}
+
+// The system lets only the file's owner, the folder's owner or a process
+// with CAP_FOWNER replace a file in a sticky folder. An output the signer
+// could write but never replace is refused before the user signs (the PIN,
+// the portal), and left as it was.
+TEST_P(SharedFolderOutputTest, IsRefusedBeforeTheSigningWhenItCannotBeReplaced)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "acting as other users needs root";
+    const SharedFolderOutput& c = GetParam();
+    if (c.signerIsRoot && !hasFileOwnersPower())
+        GTEST_SKIP() << "root here lacks CAP_FOWNER";
+    fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    const fs::path input = dir_.write("faktura.xml", kXml);
+    fs::permissions(input, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                               fs::perms::others_read);
+    const fs::path folder = makeFolder(dir_, "tmp", 01777, c.folderOwner);
+    const fs::path output = dir_.write("tmp/wynik.xml", "dokument innego użytkownika");
+    ASSERT_EQ(::chmod(output.c_str(), 0666), 0);
+    giveTo(output, c.fileOwner);
+    const auto before = entriesUnder(folder);
+
+    // "signed", or where it failed, its result code, kind and message.
+    const auto sign = [&]() -> std::string {
+        std::string stage = "construction";
+        try {
+            TestCore core(parameters_, input.string(), output.string(), ContentType::Xml);
+            stage = "signing";
+            core.sign();
+            core.Dispose();
+            return "signed";
+        } catch (...) {
+            const std::exception_ptr failure = std::current_exception();
+            return stage + " " + std::to_string(ExceptionToReturnCode(failure)) + " " +
+                   (isOfKind(failure, Kind::Io) ? "IoError" : fullTypeName(failure)) + ": " + messageOf(failure);
+        }
+    };
+    const std::string outcome = c.signerIsRoot ? sign() : asUser(kSigner, sign);
+
+    if (!c.refused) {
+        EXPECT_EQ(outcome, "signed");
+        EXPECT_EQ(test::readFile(output), kXml + "<!-- signed -->");
+        EXPECT_EQ(namesIn(folder), (std::set<std::string>{"wynik.xml"}));
+        return;
+    }
+    EXPECT_EQ(outcome.rfind("construction -10 IoError: ", 0), 0u) << outcome;
+    EXPECT_NE(outcome.find(output.string()), std::string::npos) << outcome;
+    EXPECT_EQ(entriesUnder(folder), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, SharedFolderOutputTest, testing::ValuesIn(kSharedFolderOutputs),
+                         [](const testing::TestParamInfo<SharedFolderOutput>& caseInfo) {
+                             return std::string(caseInfo.param.name);
+                         });
 
 // ---- the document while it is written ----
 
@@ -817,6 +1069,333 @@ TEST_P(DocumentWhileWrittenTest, AFileThatTookTheNameMeanwhileIsReplacedKeepingI
 
 INSTANTIATE_TEST_SUITE_P(Staging, DocumentWhileWrittenTest, testing::Values(Staging::Unnamed, Staging::Named),
                          [](const testing::TestParamInfo<Staging>& caseInfo) { return stagingName(caseInfo.param); });
+
+// What the output's folder held when the document was to take the output's
+// name, which the file system then refused (another user's file in a
+// sticky folder, say).
+std::map<fs::path, std::optional<Entry>> heldAtReplacement;
+
+int refuseReplacing(const char*, const char* to)
+{
+    heldAtReplacement = entriesUnder(fs::path(to).parent_path());
+    errno = EPERM;
+    return -1;
+}
+
+// The complete document takes the output's name by a rename: from its
+// hidden file, or from a hidden name given to the unnamed file to replace
+// an earlier one. Each case with a new output or over an earlier one.
+class DocumentOnItsWayTest : public StagingTest, public testing::WithParamInterface<std::tuple<Staging, bool>> {
+protected:
+    DocumentOnItsWayTest() : StagingTest(std::get<0>(GetParam())) {}
+};
+
+// Until the document has the output's name, no name of it is readable by
+// others, whatever mode the output gets then.
+TEST_P(DocumentOnItsWayTest, HasNoNameOthersMayReadBeforeItIsInPlace)
+{
+    const ReadableByOthersUmask umask;
+    const bool earlierFile = std::get<1>(GetParam());
+    if (earlierFile) {
+        dir_.write("wynik.xml", "poprzedni dokument");
+        fs::permissions(output_, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                     fs::perms::others_read);
+    }
+    const std::optional<Entry> before = entryAt(output_);
+    TestCore core(parameters_, input_, output_.string(), ContentType::Xml);
+    FileCalls refusing = FileCalls::system();
+    refusing.rename = refuseReplacing;
+    {
+        heldAtReplacement.clear();
+        const FileCalls::Override override(refusing);
+        EXPECT_THROW(core.sign(), IoError);
+    }
+    std::set<std::string> besides;
+    for (const auto& [path, entry] : heldAtReplacement) {
+        const std::string name = path.filename().string();
+        if (name == "faktura.xml" || name == "wynik.xml")
+            continue;
+        besides.insert(name);
+        EXPECT_EQ(entry->mode & 077, 0u) << name << ": " << std::oct << entry->mode;
+    }
+    EXPECT_EQ(besides.size(), 1u) << "the document's hidden name";
+    EXPECT_EQ(entryAt(output_), before);
+
+    core.Dispose();
+    EXPECT_EQ(namesBeside(dir_.path(), {"faktura.xml", "wynik.xml"}), std::set<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Renames, DocumentOnItsWayTest,
+                         testing::Values(std::tuple(Staging::Named, false), std::tuple(Staging::Named, true),
+                                         std::tuple(Staging::Unnamed, true)),
+                         [](const auto& caseInfo) {
+                             return std::string(stagingName(std::get<0>(caseInfo.param))) +
+                                    (std::get<1>(caseInfo.param) ? "OverAnEarlierFile" : "NewFile");
+                         });
+
+// ---- what another user may do while the dialog is open ----
+
+const std::string kKey = "-----BEGIN PRIVATE KEY-----\nklucz podpisującego\n";
+
+// The signer's file that a planted link leads to, and how many were planted.
+fs::path plantedLinksTarget;
+int plantedLinks = 0;
+
+// Another user puts a link at the output's name just before the document
+// takes it.
+int plantLinkThenRename(const char* from, const char* to)
+{
+    ++plantedLinks;
+    ::unlink(to);
+    if (::symlink(plantedLinksTarget.c_str(), to) != 0)
+        return -1;
+    return ::rename(from, to);
+}
+
+// Each staging with a new output or over an earlier one, and the signer's
+// key beside it.
+class PlantedLinkTest : public StagingTest, public testing::WithParamInterface<std::tuple<Staging, bool>> {
+protected:
+    PlantedLinkTest() : StagingTest(std::get<0>(GetParam()))
+    {
+        fs::permissions(key_, fs::perms::owner_read | fs::perms::owner_write);
+        if (std::get<1>(GetParam()))
+            dir_.write("wynik.xml", "poprzedni dokument");
+    }
+
+    const fs::path key_ = dir_.write("klucz.pem", kKey);
+};
+
+std::string plantedLinkCase(const testing::TestParamInfo<std::tuple<Staging, bool>>& caseInfo)
+{
+    return std::string(stagingName(std::get<0>(caseInfo.param))) +
+           (std::get<1>(caseInfo.param) ? "OverAnEarlierFile" : "NewFile");
+}
+
+// A link that takes the output's name after the construction is never
+// followed: the commit refuses a name that is no longer a regular file.
+TEST_P(PlantedLinkTest, AfterTheConstructionIsNotFollowed)
+{
+    TestCore core(parameters_, input_, output_.string(), ContentType::Xml);
+    fs::remove(output_);
+    fs::create_symlink(key_, output_);
+    EXPECT_THROW(core.sign(), IoError);
+    core.Dispose();
+    EXPECT_EQ(test::readFile(key_), kKey);
+    EXPECT_EQ(fs::read_symlink(output_), key_);
+    EXPECT_EQ(namesIn(dir_.path()), (std::set<std::string>{"faktura.xml", "klucz.pem", "wynik.xml"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, PlantedLinkTest,
+                         testing::Combine(testing::Values(Staging::Unnamed, Staging::Named), testing::Bool()),
+                         plantedLinkCase);
+
+class LinkPlantedAtTheRenameTest : public PlantedLinkTest {};
+
+// One that takes it at the last moment is replaced itself: a rename never
+// follows a link at its new name.
+TEST_P(LinkPlantedAtTheRenameTest, IsReplacedItself)
+{
+    TestCore core(parameters_, input_, output_.string(), ContentType::Xml);
+    plantedLinksTarget = key_;
+    plantedLinks = 0;
+    FileCalls planting = FileCalls::system();
+    planting.rename = plantLinkThenRename;
+    {
+        const FileCalls::Override override(planting);
+        core.sign();
+    }
+    core.Dispose();
+    EXPECT_EQ(plantedLinks, 1);
+    EXPECT_EQ(test::readFile(key_), kKey);
+    ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(output_)));
+    EXPECT_EQ(test::readFile(output_), kXml + "<!-- signed -->");
+    EXPECT_EQ(namesIn(dir_.path()), (std::set<std::string>{"faktura.xml", "klucz.pem", "wynik.xml"}));
+}
+
+// An unnamed document takes a free name by a link, which never replaces one.
+INSTANTIATE_TEST_SUITE_P(Outputs, LinkPlantedAtTheRenameTest,
+                         testing::Values(std::tuple(Staging::Named, false), std::tuple(Staging::Named, true),
+                                         std::tuple(Staging::Unnamed, true)),
+                         plantedLinkCase);
+
+// A hard link of the signer's key under the output's name in /tmp: the name
+// gets the document as a new file with the key's private mode, and the key
+// keeps its bytes.
+TEST_F(SignerCoreBaseTest, AHardLinkOfTheSignersFileAsOutputLeavesThatFileAsItWas)
+{
+    const std::string input = write("faktura.xml", kXml);
+    const fs::path key = write("klucz.pem", kKey);
+    fs::permissions(key, fs::perms::owner_read | fs::perms::owner_write);
+    const fs::path shared = dir_ / "tmp";
+    fs::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    const fs::path output = shared / "faktura.signed.xml";
+    fs::create_hard_link(key, output);
+
+    TestCore core(parameters_, input, output.string(), ContentType::Xml);
+    core.sign();
+    core.Dispose();
+    EXPECT_EQ(test::readFile(key), kKey);
+    EXPECT_EQ(test::readFile(output), kXml + "<!-- signed -->");
+    EXPECT_EQ(entryAt(output)->mode & 07777, 0600u) << std::oct << entryAt(output)->mode;
+    EXPECT_EQ(fs::hard_link_count(key), 1u);
+}
+
+// A folder whose default ACL says what its new files get, in setfacl's
+// words.
+struct DefaultAcl {
+    const char* name;
+    const char* entries;
+};
+
+void PrintTo(const DefaultAcl& acl, std::ostream* out)
+{
+    *out << acl.name;
+}
+
+const DefaultAcl kDefaultAcls[] = {
+    {"GroupAndOthersNothing", "u::rw,g::-,o::-"},
+    {"NamedUserReads", "u:12345:r"},
+};
+
+// A file's access ACL as the file system keeps it; none for a file whose
+// mode says it all.
+std::optional<std::string> accessAclOf(const fs::path& path)
+{
+    std::string value(1024, '\0');
+    const ssize_t size = ::getxattr(path.c_str(), "system.posix_acl_access", value.data(), value.size());
+    if (size < 0)
+        return std::nullopt;
+    value.resize(static_cast<std::size_t>(size));
+    return value;
+}
+
+class DefaultAclTest : public StagingTest, public testing::WithParamInterface<std::tuple<DefaultAcl, Staging>> {
+protected:
+    DefaultAclTest() : StagingTest(std::get<1>(GetParam())) {}
+};
+
+// A new output gets what any new file the user makes in its folder gets:
+// there the folder's default ACL, not the umask, decides.
+TEST_P(DefaultAclTest, ANewOutputGetsWhatAnyNewFileOfTheFolderGets)
+{
+    const ReadableByOthersUmask umask;
+    const fs::path folder = dir_ / "akta";
+    fs::create_directory(folder);
+    fs::permissions(folder, fs::perms::owner_all);
+    const test::ProcessResult set =
+        test::runProcess({"setfacl", "-d", "-m", std::get<0>(GetParam()).entries, folder.string()});
+    ASSERT_NE(set.exitCode, -1) << "setfacl (package acl) did not run";
+    if (set.exitCode != 0)
+        GTEST_SKIP() << "the file system keeps no ACL: " << set.output;
+    const fs::path any = folder / "inny.xml";
+    const int made = ::open(any.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    ASSERT_GE(made, 0) << std::strerror(errno);
+    ::close(made);
+
+    const fs::path output = folder / "wynik.xml";
+    TestCore core(parameters_, input_, output.string(), ContentType::Xml);
+    core.sign();
+    core.Dispose();
+    ASSERT_EQ(test::readFile(output), kXml + "<!-- signed -->");
+    EXPECT_EQ(entryAt(output)->mode & 07777, entryAt(any)->mode & 07777)
+        << std::oct << entryAt(output)->mode << " instead of " << entryAt(any)->mode;
+    EXPECT_EQ(accessAclOf(output), accessAclOf(any));
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, DefaultAclTest,
+                         testing::Combine(testing::ValuesIn(kDefaultAcls),
+                                          testing::Values(Staging::Unnamed, Staging::Named)),
+                         [](const auto& caseInfo) {
+                             return std::string(std::get<0>(caseInfo.param).name) +
+                                    stagingName(std::get<1>(caseInfo.param));
+                         });
+
+// A FAT stick or a network share keeps no Unix mode or owner: the signing
+// completes all the same, the file getting what the file system gives.
+class FatStickOutputTest : public SignerCoreBaseTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(FatStickOutputTest, TheSigningCompletes)
+{
+    if (const std::string why = test::FatStick::whyUnusable(); !why.empty())
+        GTEST_SKIP() << why;
+    const bool earlierFile = GetParam();
+    const std::string input = write("faktura.xml", kXml);
+    const test::FatStick stick(dir_.path());
+    const fs::path output = stick.path() / "wynik.xml";
+    if (earlierFile)
+        std::ofstream(output) << "poprzedni dokument";
+
+    TestCore core(parameters_, input, output.string(), ContentType::Xml);
+    EXPECT_EQ(namesBeside(stick.path(), {"wynik.xml"}).size(), 1u) << "FAT makes no unnamed files: a hidden one";
+    // Written in one go: fusefat stores zeros for what is appended to a file
+    // after a read of it, a fault of its own that the kernel's vfat lacks.
+    core.streamSigned().Write(kXml + "<!-- signed -->");
+    core.completeOutput();
+    core.Dispose();
+    EXPECT_EQ(test::readFile(output), kXml + "<!-- signed -->");
+    EXPECT_EQ(namesIn(stick.path()), (std::set<std::string>{"wynik.xml"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, FatStickOutputTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& caseInfo) {
+                             return caseInfo.param ? "OverAnEarlierFile" : "NewFile";
+                         });
+
+// How a stick fails a signing: it fills up (fusefat then says EPERM), or
+// reports a write error when the document is synced.
+struct StickFailure {
+    const char* name;
+    std::uintmax_t size;
+    std::optional<test::FileFault> fault;
+    std::size_t documentSize;
+};
+
+void PrintTo(const StickFailure& failure, std::ostream* out)
+{
+    *out << failure.name;
+}
+
+const StickFailure kStickFailures[] = {
+    {"Full", 256 * 1024, std::nullopt, 512 * 1024},
+    {"SyncReportsIo", 16 * 1024 * 1024, test::FileFault::SyncReportsIo, 4096},
+};
+
+class FailingFatStickTest : public SignerCoreBaseTest, public testing::WithParamInterface<StickFailure> {};
+
+// The signing fails with the stick's error, the earlier output stays as it
+// was and no hidden file is left.
+TEST_P(FailingFatStickTest, KeepsTheEarlierOutputAndLeavesNothing)
+{
+    if (const std::string why = test::FatStick::whyUnusable(); !why.empty())
+        GTEST_SKIP() << why;
+    const StickFailure& c = GetParam();
+    const std::string input = write("faktura.xml", kXml);
+    const test::FatStick stick(dir_.path(), c.size);
+    const fs::path output = stick.path() / "wynik.xml";
+    std::ofstream(output) << "poprzedni dokument";
+
+    TestCore core(parameters_, input, output.string(), ContentType::Xml);
+    std::optional<test::FailingFileCalls> fault;
+    if (c.fault)
+        fault.emplace(*c.fault);
+    EXPECT_THROW(
+        {
+            core.streamSigned().Write(std::string(c.documentSize, 'x'));
+            core.completeOutput();
+        },
+        IoError);
+    fault.reset();
+    core.Dispose();
+    EXPECT_EQ(test::readFile(output), "poprzedni dokument");
+    EXPECT_EQ(namesIn(stick.path()), (std::set<std::string>{"wynik.xml"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sticks, FailingFatStickTest, testing::ValuesIn(kStickFailures),
+                         [](const testing::TestParamInfo<StickFailure>& caseInfo) {
+                             return std::string(caseInfo.param.name);
+                         });
 
 // A host killed while its dialog is open (the PIN prompt, the download of a
 // Trusted Profile document) leaves no output and, once another signing has
