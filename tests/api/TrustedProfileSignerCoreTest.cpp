@@ -298,7 +298,7 @@ ScriptedReply withLength(std::string body)
 
 const DownloadEnd kDownloadEnds[] = {
     {"UntilCloseNotify", [](const std::string& document) { return untilClose(document, true); }, false, false},
-    // The line cut after 100 bytes: nothing in the bytes tells.
+    // A line cut after 100 bytes.
     {"CutAfter100Bytes", [](const std::string& document) { return untilClose(document.substr(0, 100), false); },
      true, true},
     {"WholeWithoutCloseNotify", [](const std::string& document) { return untilClose(document, false); }, true,
@@ -307,8 +307,8 @@ const DownloadEnd kDownloadEnds[] = {
     {"HalfWithCloseNotify",
      [](const std::string& document) { return untilClose(document.substr(0, document.size() / 2), true); }, false,
      true},
-    {"HalfWithItsLength", [](const std::string& document) { return withLength(document.substr(0, document.size() / 2)); },
-     false, true},
+    {"HalfWithItsLength",
+     [](const std::string& document) { return withLength(document.substr(0, document.size() / 2)); }, false, true},
     {"WithoutItsLastLine",
      [](const std::string& document) { return withLength(document.substr(0, document.size() - 7)); }, false, true},
     {"HalfWithAnEndMarkerAdded",
@@ -341,7 +341,7 @@ protected:
 
 TEST_P(TrustedProfileDownloadEndTest, KeepsOnlyAWholeDocumentWhoseEndIsShown)
 {
-    const bool typeKnown = sample_.type != static_cast<ContentType>(7);
+    const bool typeKnown = &sample_ != &unknownTypeSample();
     const bool refused = end_.endNotShown || (end_.partOfADocument && typeKnown);
     const ScriptedReply reply = end_.reply(sample_.signedDocument);
     stubbed_.service().reply(Stub::kDownloadPath, reply);

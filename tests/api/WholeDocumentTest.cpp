@@ -66,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
                      [] { return "\xEF\xBB\xBF" + kXml + "<!-- koniec -->\r\n\r\n"; }, nullptr},
         DocumentCase{"XmlInWindows1250", ContentType::Xml,
                      [] {
-                         return std::string("<?xml version=\"1.0\" encoding=\"windows-1250\"?>\n<Nazwa>\xBF\xF3\xB3w</Nazwa>");
+                         return std::string("<?xml version=\"1.0\" encoding=\"windows-1250\"?>\n"
+                                            "<Nazwa>\xBF\xF3\xB3w</Nazwa>");
                      },
                      nullptr},
         DocumentCase{"XmlCutInsideAnElement", ContentType::Xml, [] { return kXml.substr(0, kXml.find("50<")); },
