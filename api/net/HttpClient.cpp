@@ -2,6 +2,7 @@
 
 #include "base/AsciiText.h"
 #include "base/Error.h"
+#include "net/CloseNotifyWatch.h"
 #include "net/CurlHandles.h"
 
 #include <algorithm>
@@ -31,6 +32,8 @@ struct Exchange {
     HttpRequest::BodyReceiver receiver;
     std::exception_ptr failure;
     ServerCertificateValidation::Outcome certificate;
+    // The server ended the connection with a TLS close_notify.
+    bool closeNotifyReceived = false;
 };
 
 void startReply(Exchange& exchange, std::string_view statusLine)
@@ -113,16 +116,50 @@ std::size_t onBody(char* buffer, std::size_t size, std::size_t count, void* data
 }
 
 // What the TLS set-up of one connection needs.
-struct CertificateHook {
+struct TlsHook {
     const ServerCertificateValidation& validation;
     ServerCertificateValidation::Outcome& outcome;
+    bool& closeNotifyReceived;
 };
 
 CURLcode onSslContext(CURL*, void* context, void* data)
 {
-    const auto& hook = *static_cast<CertificateHook*>(data);
+    const auto& hook = *static_cast<TlsHook*>(data);
     hook.validation.install(static_cast<SSL_CTX*>(context), hook.outcome);
+    watchForCloseNotify(static_cast<SSL_CTX*>(context), hook.closeNotifyReceived);
     return CURLE_OK;
+}
+
+// The reply's body comes in chunks (any Transfer-Encoding naming chunked,
+// as libcurl reads it).
+bool isChunked(const HttpReply& reply)
+{
+    for (const auto& [name, value] : reply.headers) {
+        if (!ascii::equalsIgnoreCase(name, "Transfer-Encoding"))
+            continue;
+        std::string_view codings = value;
+        while (!codings.empty()) {
+            const std::size_t comma = codings.find(',');
+            if (ascii::equalsIgnoreCase(ascii::trim(codings.substr(0, comma)), "chunked"))
+                return true;
+            codings = comma == std::string_view::npos ? std::string_view() : codings.substr(comma + 1);
+        }
+    }
+    return false;
+}
+
+// Whether the body just read is shown to be whole. libcurl fails a body
+// shorter than the length it took or without its last chunk; a body with
+// neither runs until the connection ends, which only the server's
+// close_notify tells from a cut.
+bool bodyEndShown(CURL* handle, const Exchange& exchange)
+{
+    if (exchange.reply.status == 204 || exchange.reply.status == 304)
+        return true;
+    curl_off_t length = -1;
+    if (curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length >= 0)
+        return true;
+    return isChunked(exchange.reply) || exchange.closeNotifyReceived;
 }
 
 template <class T>
@@ -163,7 +200,7 @@ HttpReply exchangeOnce(const HttpRequest& request, const Uri& uri, const std::st
     // Everything libcurl points to is declared before the handles, so it outlives them.
     Exchange exchange{request, {}, false, false, SteadyClock::now(), {}, nullptr, {}};
     exchange.certificate.host = uri.host();
-    CertificateHook certificateHook{certificates, exchange.certificate};
+    TlsHook tlsHook{certificates, exchange.certificate, exchange.closeNotifyReceived};
     char errorText[CURL_ERROR_SIZE] = {};
     curl::List headers;
     curl::List resolve;
@@ -190,7 +227,7 @@ HttpReply exchangeOnce(const HttpRequest& request, const Uri& uri, const std::st
     set(handle, CURLOPT_SSL_VERIFYHOST, 0L);
     set(handle, CURLOPT_SSL_SESSIONID_CACHE, 0L);
     set(handle, CURLOPT_SSL_CTX_FUNCTION, onSslContext);
-    set(handle, CURLOPT_SSL_CTX_DATA, static_cast<void*>(&certificateHook));
+    set(handle, CURLOPT_SSL_CTX_DATA, static_cast<void*>(&tlsHook));
     set(handle, CURLOPT_HEADERFUNCTION, onHeader);
     set(handle, CURLOPT_HEADERDATA, static_cast<void*>(&exchange));
     set(handle, CURLOPT_WRITEFUNCTION, onBody);
@@ -274,6 +311,10 @@ HttpReply exchangeOnce(const HttpRequest& request, const Uri& uri, const std::st
         throw HttpError("Serwer zdalny zwrócił błąd: (" + std::to_string(exchange.reply.status) + ") " +
                             exchange.reply.reasonPhrase + ".",
                         exchange.reply.status);
+    if (exchange.receiver && !bodyEndShown(handle, exchange))
+        throw HttpError("Odpowiedź serwera zdalnego " + uri.host() +
+                        " urwała się przed końcem: nie podała swojej długości, a połączenie zostało zamknięte bez "
+                        "potwierdzenia TLS (close_notify).");
     exchange.reply.uri = uri;
     exchange.reply.serverCertificateDer = std::move(exchange.certificate.presentedDer);
     return std::move(exchange.reply);

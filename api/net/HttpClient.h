@@ -18,9 +18,12 @@ namespace sidrel {
 // Failures are HttpError: no reply, a time-out (also a reply body that
 // stops coming, see HttpRequest::timeout), a refused server certificate
 // (its message says why), an address that is not https, too many
-// redirects, and a final reply status of 400 or more (HttpError::status()
-// holds it; for a refused redirect, the redirect's status). A transfer
-// that the request's whileWaiting hook ends throws TransferCancelledError.
+// redirects, a final reply status of 400 or more (HttpError::status()
+// holds it; for a refused redirect, the redirect's status), and a body read
+// whose end is not shown: shorter than its Content-Length, without its last
+// chunk, or, with neither, ended without the server's TLS close_notify (a
+// cut connection). A transfer that the request's whileWaiting hook ends
+// throws TransferCancelledError.
 class SIDREL_CXX_API HttpClient {
 public:
     static constexpr int kMaxRedirects = 20;

@@ -33,4 +33,19 @@ bool openUnlessEncrypted(QPDF& document, std::string_view bytes)
     return true;
 }
 
+bool opensWithoutRecovery(std::string_view bytes)
+{
+    QPDF document;
+    document.setSuppressWarnings(true);
+    document.setAttemptRecovery(false);
+    try {
+        document.processMemoryFile("document", bytes.data(), bytes.size());
+    } catch (const QPDFExc& e) {
+        return e.getErrorCode() == qpdf_e_password;
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
 }  // namespace sidrel::pdf

@@ -16,4 +16,10 @@ namespace sidrel::pdf {
 // Throws qpdf's failure for every other document it cannot open.
 bool openUnlessEncrypted(QPDF& document, std::string_view bytes);
 
+// True when qpdf reads the cross-reference data and the trailer of `bytes`
+// as they are, without reconstructing them from the objects it finds: a
+// file not cut short or otherwise damaged. A document that asks for a
+// password counts, since qpdf asks only once those are read.
+bool opensWithoutRecovery(std::string_view bytes);
+
 }  // namespace sidrel::pdf

@@ -255,6 +255,12 @@ bool ServiceClient::DownloadFile()
         receiveFileMessage_ = first + statusText(reply);
         return false;
     }
+    try {
+        output_.checkWhole();
+    } catch (...) {
+        output_.reset();
+        throw;
+    }
     output_.markKept();
     return true;
 }

@@ -34,8 +34,10 @@ namespace sidrel::TrustedProfile {
 // a status of 400 or more throws HttpError; a reply body that is not JSON,
 // or a JSON reply longer than kJsonReplyLimit, throws JsonReadError; a
 // download address that is not absolute throws UriFormatError; a request
-// that the WhileWaiting hook ends throws TransferCancelledError. The
-// message properties are left "" then.
+// that the WhileWaiting hook ends throws TransferCancelledError; a signed
+// document that the output refuses as not whole (DownloadSink::checkWhole)
+// throws its HttpError, and nothing of it is kept. The message properties
+// are left "" then.
 //
 // A signed document longer than MaxSignedDocumentSize() is refused (false,
 // with the reason in ReceiveFileMessage()) before it is all written: at

@@ -1,5 +1,8 @@
 #include "trustedprofile/TrustedProfileSignerCore.h"
 
+#include "base/Error.h"
+#include "trustedprofile/WholeDocument.h"
+
 namespace sidrel::TrustedProfile {
 namespace {
 
@@ -35,6 +38,7 @@ SignerCore::~SignerCore() = default;
 
 void SignerCore::reset()
 {
+    downloaded_.clear();
     // A stream that cannot seek has nothing written yet when a download
     // starts, and nothing can be taken back from it when one breaks off.
     if (!streamSigned().CanSeek())
@@ -46,10 +50,18 @@ void SignerCore::reset()
 void SignerCore::write(const char* data, std::size_t size)
 {
     streamSigned().Write(std::string_view(data, size));
+    downloaded_.append(data, size);
+}
+
+void SignerCore::checkWhole()
+{
+    if (const auto reason = incompleteDocumentReason(downloaded_, ContentType()))
+        throw HttpError("Pobrany podpisany dokument jest niekompletny: " + *reason);
 }
 
 void SignerCore::markKept()
 {
+    downloaded_ = {};
     completeOutput();
 }
 

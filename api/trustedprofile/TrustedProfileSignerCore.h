@@ -43,11 +43,15 @@ private:
     // The download goes straight into the output.
     void reset() override;
     void write(const char* data, std::size_t size) override;
+    void checkWhole() override;
     void markKept() override;
 
     std::unique_ptr<ServiceClient> client_;
     // Where the downloaded document begins in the output.
     std::int64_t downloadStart_ = 0;
+    // The download as written to the output, for the check that it is a
+    // whole document of the content type.
+    std::string downloaded_;
 };
 
 }  // namespace sidrel::TrustedProfile

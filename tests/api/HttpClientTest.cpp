@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <regex>
 
 namespace sidrel {
@@ -501,6 +503,198 @@ TEST_F(HttpClientTest, FollowsAtMostTwentyRedirects)
     });
     EXPECT_EQ(fetch(get(server.origin() + "/1")).second, "witaj");
     EXPECT_THROW(fetch(get(server.origin() + "/0")), HttpError);
+}
+
+// How a reply shows where its body ends, and what the client makes of it.
+// A body read until the connection ends is whole only when the server
+// ended the connection with a TLS close_notify: a cut line, or a server
+// that crashed, ends it the same way without one.
+struct BodyEndCase {
+    const char* name;
+    ScriptedReply (*reply)();
+    // What the client hands over; absent: the request fails.
+    std::optional<std::string> body;
+    // The failure's text, where the client words it itself.
+    const char* failure = nullptr;
+
+    friend std::ostream& operator<<(std::ostream& out, const BodyEndCase& c) { return out << c.name; }
+};
+
+const std::string kDocumentBody = "<Dokument>" + std::string(80, 'z') + "</Dokument>";
+
+ScriptedReply documentReply()
+{
+    ScriptedReply reply;
+    reply.headers = {{"Content-Type", "application/octet-stream"}};
+    reply.body = kDocumentBody;
+    return reply;
+}
+
+constexpr const char* kCutReply =
+    "Odpowiedź serwera zdalnego 127.0.0.1 urwała się przed końcem: nie podała swojej długości, "
+    "a połączenie zostało zamknięte bez potwierdzenia TLS (close_notify).";
+
+class BodyEndTest : public HttpClientTest, public ::testing::WithParamInterface<BodyEndCase> {};
+
+TEST_P(BodyEndTest, ABodyIsWholeOnlyWhereItsEndIsShown)
+{
+    const BodyEndCase& c = GetParam();
+    test::HttpsTestServer server(pki_->good, [&c](const ReceivedRequest&) { return c.reply(); });
+    try {
+        const std::string body = fetch(get(server.origin() + "/dokument")).second;
+        EXPECT_EQ(c.body, body) << "the body was taken as whole";
+    } catch (const HttpError& e) {
+        EXPECT_FALSE(c.body) << e.message();
+        if (c.failure) {
+            EXPECT_EQ(e.message(), c.failure);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, BodyEndTest,
+    ::testing::Values(
+        BodyEndCase{"LengthMet", [] { return documentReply(); }, kDocumentBody},
+        BodyEndCase{"LengthMetWithoutCloseNotify",
+                    [] {
+                        ScriptedReply reply = documentReply();
+                        reply.closeNotify = false;
+                        return reply;
+                    },
+                    kDocumentBody},
+        BodyEndCase{"LengthShort",
+                    [] {
+                        ScriptedReply reply = documentReply();
+                        reply.truncateBody = true;
+                        return reply;
+                    },
+                    std::nullopt},
+        BodyEndCase{"LengthShortWithoutCloseNotify",
+                    [] {
+                        ScriptedReply reply = documentReply();
+                        reply.truncateBody = true;
+                        reply.closeNotify = false;
+                        return reply;
+                    },
+                    std::nullopt},
+        // The bytes past the declared length are no part of the body.
+        BodyEndCase{"LengthExceeded",
+                    [] {
+                        ScriptedReply reply = documentReply();
+                        reply.declaredLength = 10;
+                        return reply;
+                    },
+                    kDocumentBody.substr(0, 10)},
+        BodyEndCase{"Chunked",
+                    [] {
+                        ScriptedReply reply = documentReply();
+                        reply.chunkedRepeats = 1;
+                        return reply;
+                    },
+                    kDocumentBody},
+        BodyEndCase{"ChunkedWithoutCloseNotify",
+                    [] {
+                        ScriptedReply reply = documentReply();
+                        reply.chunkedRepeats = 1;
+                        reply.closeNotify = false;
+                        return reply;
+                    },
+                    kDocumentBody},
+        // The chunked coding overrides a Content-Length.
+        BodyEndCase{"ChunkedWithALength",
+                    [] {
+                        ScriptedReply reply = documentReply();
+                        reply.chunkedRepeats = 1;
+                        reply.header("Content-Length", "10");
+                        return reply;
+                    },
+                    kDocumentBody},
+        // A close_notify in the middle of a chunked body ends it unfinished.
+        BodyEndCase{"ChunkedWithoutLastChunk",
+                    [] {
+                        ScriptedReply reply = documentReply();
+                        reply.chunkedRepeats = 1;
+                        reply.withoutLastChunk = true;
+                        return reply;
+                    },
+                    std::nullopt},
+        BodyEndCase{"ChunkedWithoutLastChunkNorCloseNotify",
+                    [] {
+                        ScriptedReply reply = documentReply();
+                        reply.chunkedRepeats = 1;
+                        reply.withoutLastChunk = true;
+                        reply.closeNotify = false;
+                        return reply;
+                    },
+                    std::nullopt},
+        BodyEndCase{"UntilCloseNotify",
+                    [] {
+                        ScriptedReply reply = documentReply();
+                        reply.untilClose = true;
+                        return reply;
+                    },
+                    kDocumentBody},
+        BodyEndCase{"UntilCloseWithoutCloseNotify",
+                    [] {
+                        ScriptedReply reply = documentReply();
+                        reply.untilClose = true;
+                        reply.closeNotify = false;
+                        return reply;
+                    },
+                    std::nullopt, kCutReply},
+        // A length too large to read is no length: the body runs until close.
+        BodyEndCase{"UntilCloseWithAnOverflowingLength",
+                    [] {
+                        ScriptedReply reply = documentReply();
+                        reply.untilClose = true;
+                        reply.closeNotify = false;
+                        reply.header("Content-Length", "99999999999999999999999");
+                        return reply;
+                    },
+                    std::nullopt, kCutReply},
+        // A Content-Length does not count beside a transfer coding other than chunked.
+        BodyEndCase{"UntilCloseWithALengthBesideAnotherCoding",
+                    [] {
+                        ScriptedReply reply = documentReply();
+                        reply.closeNotify = false;
+                        reply.header("Transfer-Encoding", "identity");
+                        return reply;
+                    },
+                    std::nullopt, kCutReply}),
+    [](const auto& parameter) { return std::string(parameter.param.name); });
+
+// A reply whose body is not read needs no proof of its end, whatever its
+// connection's end.
+TEST_F(HttpClientTest, AReplyWithoutABodyToReadNeedsNoProofOfItsEnd)
+{
+    struct Case {
+        const char* name;
+        ScriptedReply reply;
+        bool followRedirects;
+        long status;
+    };
+    ScriptedReply cutRedirect = ScriptedReply::redirect(302, "/koniec");
+    cutRedirect.body = kDocumentBody;
+    cutRedirect.untilClose = true;
+    cutRedirect.closeNotify = false;
+    ScriptedReply noContent = ScriptedReply::withStatus(204);
+    noContent.closeNotify = false;
+    ScriptedReply notModified = ScriptedReply::withStatus(304);
+    notModified.closeNotify = false;
+    for (const Case& c : {Case{"RedirectNotFollowed", cutRedirect, false, 302},
+                          Case{"RedirectFollowed", cutRedirect, true, 200},
+                          Case{"NoContent", noContent, true, 204}, Case{"NotModified", notModified, true, 304}}) {
+        test::HttpsTestServer server(pki_->good, [&c](const ReceivedRequest& request) {
+            return request.path() == "/koniec" ? hello() : c.reply;
+        });
+        HttpRequest request = get(server.origin() + "/");
+        request.followRedirects = c.followRedirects;
+        try {
+            EXPECT_EQ(fetch(request).first.status, c.status) << c.name;
+        } catch (const HttpError& e) {
+            ADD_FAILURE() << c.name << ": " << e.message();
+        }
+    }
 }
 
 TEST_F(HttpClientTest, AFinalRedirectStatusWithoutLocationIsTheReply)

@@ -811,5 +811,73 @@ TEST_F(ServiceClientTest, ABrokenDownloadLeavesTheOutputEmptyAndNotKept)
     EXPECT_EQ(client().ReceiveFileMessage(), "");
 }
 
+// The output has the last word on whether the download is a whole
+// document: it is asked once the transfer has ended well, and a refusal
+// leaves nothing of the document behind.
+TEST_F(ServiceClientTest, ADownloadTheOutputRefusesAsNotWholeIsNotKept)
+{
+    output_.refusal = "Pobrany podpisany dokument jest niekompletny.";
+    try {
+        run(Call::ReceiveFile);
+        ADD_FAILURE() << "the download was kept";
+    } catch (const HttpError& e) {
+        EXPECT_EQ(e.message(), output_.refusal);
+    }
+    EXPECT_EQ(output_.checked, Stub::signedDocument());
+    EXPECT_EQ(output_.content, "");
+    EXPECT_FALSE(output_.kept);
+    EXPECT_EQ(client().ReceiveFileMessage(), "");
+}
+
+// A reply cut without a TLS close_notify, its body having neither a length
+// nor chunks: a step that reads its body fails as on any broken
+// connection, before half a JSON reply or half a document is taken for a
+// whole one; a step that does not read its body goes on.
+struct CutReplyCase {
+    const char* name;
+    const char* path;
+    Call call;
+    bool readsBody;
+
+    friend std::ostream& operator<<(std::ostream& out, const CutReplyCase& c) { return out << c.name; }
+};
+
+class CutReplyTest : public ServiceClientTest, public ::testing::WithParamInterface<CutReplyCase> {};
+
+TEST_P(CutReplyTest, IsANetworkFailureWhereTheBodyIsRead)
+{
+    const CutReplyCase& c = GetParam();
+    service_.changeReply(c.path, [](ScriptedReply& reply) {
+        reply.body.resize(reply.body.size() / 2);
+        reply.untilClose = true;
+        reply.closeNotify = false;
+    });
+    if (!c.readsBody) {
+        EXPECT_TRUE(run(c.call)) << messageOf(c.call).value_or("");
+        return;
+    }
+    try {
+        run(c.call);
+        ADD_FAILURE() << "the cut reply was taken";
+    } catch (const HttpError& e) {
+        EXPECT_EQ(e.message(), "Odpowiedź serwera zdalnego 127.0.0.1 urwała się przed końcem: nie podała swojej "
+                               "długości, a połączenie zostało zamknięte bez potwierdzenia TLS (close_notify).");
+    }
+    EXPECT_EQ(messageOf(c.call), "");
+    EXPECT_EQ(output_.content, "");
+    EXPECT_FALSE(output_.kept);
+    EXPECT_EQ(service_.requests().back().path(), c.path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, CutReplyTest,
+    ::testing::Values(CutReplyCase{"InitializeSession", Stub::kInitializePath, Call::SendFile, false},
+                      CutReplyCase{"UploadFile", Stub::kUploadPath, Call::SendFile, true},
+                      CutReplyCase{"ValidateUploadedFile", Stub::kValidatePath, Call::SendFile, false},
+                      CutReplyCase{"ValidateSignedFile", Stub::kValidateSignedPath, Call::ReceiveFile, true},
+                      CutReplyCase{"GetFileAddress", Stub::kAddressPath, Call::ReceiveFile, true},
+                      CutReplyCase{"DownloadFile", Stub::kDownloadPath, Call::ReceiveFile, true}),
+    [](const auto& parameter) { return std::string(parameter.param.name); });
+
 }  // namespace
 }  // namespace sidrel::TrustedProfile

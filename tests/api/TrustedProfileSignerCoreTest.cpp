@@ -3,6 +3,7 @@
 #include "base/Error.h"
 #include "io/MemoryStream.h"
 #include "support/LocalServerPki.h"
+#include "support/PdfSamples.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 #include "support/TrustedProfileServiceStub.h"
@@ -37,23 +38,75 @@ std::ostream& operator<<(std::ostream& out, Form form)
 // download goes after it.
 const std::string kCallersBytes = "bajty wywołującego|";
 
+// A document a round signs: the input with its names and type, and the
+// signed document the service sends back.
+struct Sample {
+    const char* name;
+    // As the core is given it (the file form takes any value).
+    ContentType type;
+    std::string input;
+    const char* fileName;
+    const char* outputName;
+    const char* attachmentName;
+    std::string signedDocument;
+};
+
+const Sample& xmlSample()
+{
+    static const Sample sample{"Xml",
+                               ContentType::Nieznany,
+                               kDocument,
+                               "faktura 1.xml",
+                               "faktura 1.signed.xml",
+                               "C:\\Dane\\żółw.xml",
+                               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Faktura>Zażółć<Podpis Id=\"p1\">"
+                               "<Podpisujacy>JAN KOWALSKI</Podpisujacy><Wartosc>" +
+                                   std::string(120, 'A') + "</Wartosc></Podpis></Faktura>\n"};
+    return sample;
+}
+
+const Sample& pdfSample()
+{
+    static const Sample sample{"Pdf",         ContentType::Pdf,  test::classicPdf(),
+                               "umowa 1.pdf", "umowa 1.signed.pdf", "C:\\Dane\\umowa.pdf",
+                               test::classicPdf(2)};
+    return sample;
+}
+
+// A type the core does not know, which only the file form takes.
+const Sample& unknownTypeSample()
+{
+    static const Sample sample{"UnknownType", static_cast<ContentType>(7), "dane do podpisania",
+                               "dane.bin",    "dane.signed.bin",          nullptr,
+                               "podpisane dane, których typu nikt nie zna"};
+    return sample;
+}
+
 // The core in either form against the local service stub, with what its
-// output holds.
+// output holds. A file output may exist before the signing.
 class StubbedCore {
 public:
-    explicit StubbedCore(Form form) : form_(form)
+    explicit StubbedCore(Form form, const Sample& sample = xmlSample(),
+                         std::optional<std::string> existingOutput = std::nullopt)
+        : form_(form), sample_(sample)
     {
+        ScriptedReply document;
+        document.headers = {{"Content-Type", "application/octet-stream"}};
+        document.body = sample.signedDocument;
+        service_.reply(Stub::kDownloadPath, document);
         if (form == Form::File) {
-            outputPath_ = folder_ / "faktura 1.signed.xml";
-            core_ = std::make_unique<SignerCore>(parameters_, folder_.write("faktura 1.xml", kDocument).string(),
-                                                 outputPath_.string(), ContentType::Nieznany);
+            outputPath_ = folder_ / sample.outputName;
+            if (existingOutput)
+                folder_.write(sample.outputName, *existingOutput);
+            core_ = std::make_unique<SignerCore>(parameters_, folder_.write(sample.fileName, sample.input).string(),
+                                                 outputPath_.string(), sample.type);
         } else {
-            input_ = std::make_unique<MemoryStream>(kDocument);
+            input_ = std::make_unique<MemoryStream>(sample.input);
             buffer_ = kCallersBytes;
             output_ = std::make_unique<MemoryStream>(&buffer_);
             output_->SetPosition(static_cast<std::int64_t>(buffer_.size()));
-            core_ = std::make_unique<SignerCore>(parameters_, input_.get(), output_.get(), "C:\\Dane\\żółw.xml",
-                                                 ContentType::Xml);
+            core_ = std::make_unique<SignerCore>(parameters_, input_.get(), output_.get(), sample.attachmentName,
+                                                 sample.type == ContentType::Nieznany ? ContentType::Xml : sample.type);
         }
     }
 
@@ -84,11 +137,12 @@ public:
     bool disposeKeepsDocument()
     {
         core_->Dispose();
-        return written() == Stub::signedDocument();
+        return written() == sample_.signedDocument;
     }
 
 private:
     Form form_;
+    const Sample& sample_;
     test::TempDir folder_;
     test::ScopedEnvironment trust_{"SIDREL_CA_FILE", folder_.write("ca.pem", test::LocalServerPki::shared().ca.certificate().certificatePem())};
     Stub service_{test::LocalServerPki::shared().server};
@@ -125,7 +179,7 @@ TEST_P(TrustedProfileSignerCoreTest, FullRoundWritesTheSignedDocumentAndKeepsIt)
     EXPECT_TRUE(stubbed_.nothingWritten());
     ASSERT_TRUE(core.ReceiveFile()) << core.ReceiveFileMessage().value_or("");
     EXPECT_EQ(core.ReceiveFileMessage(), "");
-    EXPECT_EQ(stubbed_.written(), Stub::signedDocument());
+    EXPECT_EQ(stubbed_.written(), xmlSample().signedDocument);
     EXPECT_TRUE(stubbed_.disposeKeepsDocument());
 }
 
@@ -210,6 +264,118 @@ INSTANTIATE_TEST_SUITE_P(Breakdowns, TrustedProfileBreakdownTest,
                                                               &kBreakdowns[3], &kBreakdowns[4], &kBreakdowns[5])),
                          [](const auto& testInfo) {
                              return formName(std::get<0>(testInfo.param)) + std::get<1>(testInfo.param)->name;
+                         });
+
+// How the service ends the download, and whether the core keeps it. A
+// download whose end is not shown is refused whatever the type; one that
+// ends well but holds only part of a document is refused where the type
+// tells that.
+struct DownloadEnd {
+    const char* name;
+    // The download's reply, given the whole signed document.
+    ScriptedReply (*reply)(const std::string& document);
+    bool endNotShown;
+    bool partOfADocument;
+
+    friend std::ostream& operator<<(std::ostream& out, const DownloadEnd& c) { return out << c.name; }
+};
+
+ScriptedReply untilClose(std::string body, bool closeNotify)
+{
+    ScriptedReply reply;
+    reply.body = std::move(body);
+    reply.untilClose = true;
+    reply.closeNotify = closeNotify;
+    return reply;
+}
+
+ScriptedReply withLength(std::string body)
+{
+    ScriptedReply reply;
+    reply.body = std::move(body);
+    return reply;
+}
+
+const DownloadEnd kDownloadEnds[] = {
+    {"UntilCloseNotify", [](const std::string& document) { return untilClose(document, true); }, false, false},
+    // A line cut after 100 bytes.
+    {"CutAfter100Bytes", [](const std::string& document) { return untilClose(document.substr(0, 100), false); },
+     true, true},
+    {"WholeWithoutCloseNotify", [](const std::string& document) { return untilClose(document, false); }, true,
+     false},
+    // A service that sends half a document and says that was all.
+    {"HalfWithCloseNotify",
+     [](const std::string& document) { return untilClose(document.substr(0, document.size() / 2), true); }, false,
+     true},
+    {"HalfWithItsLength",
+     [](const std::string& document) { return withLength(document.substr(0, document.size() / 2)); }, false, true},
+    {"WithoutItsLastLine",
+     [](const std::string& document) { return withLength(document.substr(0, document.size() - 7)); }, false, true},
+    {"HalfWithAnEndMarkerAdded",
+     [](const std::string& document) { return withLength(document.substr(0, document.size() / 2) + "\n%%EOF\n"); },
+     false, true},
+};
+
+using DownloadEndParam = std::tuple<Form, const Sample*, const DownloadEnd*>;
+
+std::vector<DownloadEndParam> downloadEndParams()
+{
+    std::vector<DownloadEndParam> params;
+    for (const DownloadEnd& end : kDownloadEnds) {
+        for (const Sample* sample : {&xmlSample(), &pdfSample(), &unknownTypeSample()})
+            for (const Form form : {Form::File, Form::Stream})
+                if (form == Form::File || sample->attachmentName)
+                    params.emplace_back(form, sample, &end);
+    }
+    return params;
+}
+
+class TrustedProfileDownloadEndTest : public ::testing::TestWithParam<DownloadEndParam> {
+protected:
+    Form form_ = std::get<0>(GetParam());
+    const Sample& sample_ = *std::get<1>(GetParam());
+    const DownloadEnd& end_ = *std::get<2>(GetParam());
+    const std::string earlier_ = "wcześniej podpisany dokument\n";
+    StubbedCore stubbed_{form_, sample_, earlier_};
+};
+
+TEST_P(TrustedProfileDownloadEndTest, KeepsOnlyAWholeDocumentWhoseEndIsShown)
+{
+    const bool typeKnown = &sample_ != &unknownTypeSample();
+    const bool refused = end_.endNotShown || (end_.partOfADocument && typeKnown);
+    const ScriptedReply reply = end_.reply(sample_.signedDocument);
+    stubbed_.service().reply(Stub::kDownloadPath, reply);
+    SignerCore& core = stubbed_.core();
+    ASSERT_TRUE(core.SendFile()) << core.SendFileMessage().value_or("");
+    if (!refused) {
+        ASSERT_TRUE(core.ReceiveFile()) << core.ReceiveFileMessage().value_or("");
+        core.Dispose();
+        EXPECT_EQ(stubbed_.written(), reply.body);
+        return;
+    }
+    try {
+        core.ReceiveFile();
+        ADD_FAILURE() << "the download was kept";
+    } catch (const HttpError& e) {
+        EXPECT_EQ(e.message().rfind(end_.endNotShown ? "Odpowiedź serwera zdalnego 127.0.0.1 urwała się przed końcem"
+                                                     : "Pobrany podpisany dokument jest niekompletny: ",
+                                    0),
+                  0u)
+            << e.message();
+    }
+    EXPECT_EQ(core.ReceiveFileMessage(), "");
+    // The file output is the earlier document, before and after disposal;
+    // the caller's stream holds nothing after its own bytes.
+    const std::string before = stubbed_.fileForm() ? earlier_ : "";
+    EXPECT_EQ(stubbed_.written(), before);
+    core.Dispose();
+    EXPECT_EQ(stubbed_.written(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Downloads, TrustedProfileDownloadEndTest, ::testing::ValuesIn(downloadEndParams()),
+                         [](const auto& testInfo) {
+                             return formName(std::get<0>(testInfo.param)) + std::get<1>(testInfo.param)->name +
+                                    std::get<2>(testInfo.param)->name;
                          });
 
 }  // namespace

@@ -387,7 +387,7 @@ void HttpsTestServer::serve(int socket)
     const bool bodyless = reply.status < 200 || reply.status == 204 || reply.status == 304;
     if (reply.chunkedRepeats > 0)
         replyHead += "Transfer-Encoding: chunked\r\n";
-    else if (!bodyless)
+    else if (!bodyless && !reply.untilClose)
         replyHead += "Content-Length: " +
                      std::to_string(reply.declaredLength.value_or(reply.body.size() + (reply.truncateBody ? 100 : 0))) +
                      "\r\n";
@@ -402,7 +402,9 @@ void HttpsTestServer::serve(int socket)
         for (int repeat = 0; repeat < reply.chunkedRepeats; ++repeat)
             if (!channel.writeAll(chunk))
                 return;
-        if (channel.writeAll("0\r\n\r\n"))
+        if (!reply.withoutLastChunk && !channel.writeAll("0\r\n\r\n"))
+            return;
+        if (reply.closeNotify)
             channel.shutdown();
         return;
     }
@@ -414,7 +416,8 @@ void HttpsTestServer::serve(int socket)
         if (!channel.writeAll(std::string_view(reply.body).substr(offset, pieceSize)))
             return;
     }
-    channel.shutdown();
+    if (reply.closeNotify)
+        channel.shutdown();
 }
 
 }  // namespace sidrel::test

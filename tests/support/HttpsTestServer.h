@@ -59,6 +59,14 @@ struct ScriptedReply {
     // Send the body chunked, without a Content-Length, this many times over:
     // a reply that keeps going until the client hangs up.
     int chunkedRepeats = 0;
+    // Leave out the last, empty chunk of a chunked body.
+    bool withoutLastChunk = false;
+    // Send neither a Content-Length nor chunked coding: the body ends where
+    // the connection ends.
+    bool untilClose = false;
+    // End the connection with a TLS close_notify; when false the socket is
+    // closed without one, as a cut line or a crashed server leaves it.
+    bool closeNotify = true;
 
     static ScriptedReply json(std::string body, int status = 200);
     static ScriptedReply withStatus(int status, std::optional<std::string> reason = std::nullopt);

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "base/Error.h"
 #include "trustedprofile/DownloadSink.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 namespace sidrel::test {
@@ -20,12 +22,22 @@ public:
         content.append(data, size);
         largest = std::max(largest, content.size());
     }
+    void checkWhole() override
+    {
+        checked = content;
+        if (!refusal.empty())
+            throw HttpError(refusal);
+    }
     void markKept() override { kept = true; }
 
     std::string content;
     int resets = 0;
     // The most it ever held.
     std::size_t largest = 0;
+    // What it held when it was checked.
+    std::optional<std::string> checked;
+    // When set, checkWhole() refuses the document with this text.
+    std::string refusal;
     bool kept = false;
 };
 

@@ -34,6 +34,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 
 namespace sidrel::ui::TrustedProfile {
 namespace {
@@ -299,6 +300,9 @@ TEST_F(TrustedProfileSigningTest, NoCookieOfASigningIsLeftInTheBrowsersProfileFo
 TEST_F(TrustedProfileSigningTest, ABufferIsSignedThroughThePortal)
 {
     const std::string pdf = test::classicPdf();
+    // The service sends back a PDF for a PDF.
+    const std::string signedPdf = test::classicPdf(2);
+    stub_.changeReply(Stub::kDownloadPath, [signedPdf](ScriptedReply& reply) { reply.body = signedPdf; });
     unsigned char* block = nullptr;
     std::int32_t size = -1;
     ASSERT_EQ(PodpiszBufor(0, 2, reinterpret_cast<const unsigned char*>(pdf.data()),
@@ -306,8 +310,7 @@ TEST_F(TrustedProfileSigningTest, ABufferIsSignedThroughThePortal)
               1)
         << test::lastErrorText();
     ASSERT_NE(block, nullptr);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(block), static_cast<std::size_t>(size)),
-              Stub::signedDocument());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(block), static_cast<std::size_t>(size)), signedPdf);
     LocalFree(block);
     ASSERT_EQ(stub_.requestsFor(Stub::kUploadPath).size(), 1u);
     EXPECT_NE(stub_.requestsFor(Stub::kUploadPath).front().body.find("filename=umowa.pdf"), std::string::npos);
@@ -649,6 +652,10 @@ struct DownloadFailureCase {
     std::function<ScriptedReply()> reply;
     std::int32_t code;
     const char* message;
+    // Signed into a file (an XML document) or into a buffer (a PDF).
+    enum class Form { File, Buffer } form = Form::File;
+
+    friend std::ostream& operator<<(std::ostream& out, const DownloadFailureCase& c) { return out << c.name; }
 };
 
 class TrustedProfileDownloadTest : public TrustedProfileSigningTest,
@@ -659,11 +666,33 @@ TEST_P(TrustedProfileDownloadTest, AFailedFinalizationEndsTheSigningWithItsCode)
     const DownloadFailureCase& c = GetParam();
     stub_.reply(c.path, c.reply());
     const DialogHook hook = observe();
-    const std::filesystem::path output = folder_ / "podpisany.xml";
-
-    EXPECT_EQ(signFile(output), c.code);
+    if (c.form == DownloadFailureCase::Form::File) {
+        const std::filesystem::path output = folder_ / "podpisany.xml";
+        EXPECT_EQ(signFile(output), c.code);
+        EXPECT_FALSE(std::filesystem::exists(output));
+    } else {
+        const std::string pdf = test::classicPdf();
+        unsigned char* block = nullptr;
+        std::int32_t size = -1;
+        EXPECT_EQ(PodpiszBufor(0, 2, reinterpret_cast<const unsigned char*>(pdf.data()),
+                               static_cast<std::int32_t>(pdf.size()), &block, &size, "umowa.pdf", 0),
+                  c.code);
+        EXPECT_EQ(block, nullptr);
+        EXPECT_EQ(size, 0);
+    }
     EXPECT_EQ(test::lastErrorText().rfind(c.message, 0), 0u) << test::lastErrorText();
-    EXPECT_FALSE(std::filesystem::exists(output));
+}
+
+// The signed document as the service sends it, without a length, the
+// connection ended after `bytes` of it with or without a TLS close_notify.
+ScriptedReply signedDocumentUntilClose(std::string document, std::size_t bytes, bool closeNotify)
+{
+    ScriptedReply reply;
+    reply.headers = {{"Content-Type", "application/octet-stream"}};
+    reply.body = document.substr(0, bytes);
+    reply.untilClose = true;
+    reply.closeNotify = closeNotify;
+    return reply;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -673,7 +702,18 @@ INSTANTIATE_TEST_SUITE_P(
                             [] { return ScriptedReply::json(R"([{"Valid":false}])"); }, -5,
                             "Walidacja podpisanego pliku nie powiodła się!\nPodpis(1), PESEL:BRAK"},
         DownloadFailureCase{"DownloadFails", Stub::kDownloadPath, [] { return ScriptedReply::withStatus(500); }, -2,
-                            "Serwer zdalny zwrócił błąd: (500)"}),
+                            "Serwer zdalny zwrócił błąd: (500)"},
+        DownloadFailureCase{"DownloadCutIntoAFile", Stub::kDownloadPath,
+                            [] { return signedDocumentUntilClose(Stub::signedDocument(), 40, false); }, -2,
+                            "Odpowiedź serwera zdalnego 127.0.0.1 urwała się przed końcem"},
+        DownloadFailureCase{"DownloadCutIntoABuffer", Stub::kDownloadPath,
+                            [] { return signedDocumentUntilClose(test::classicPdf(2), 100, false); }, -2,
+                            "Odpowiedź serwera zdalnego 127.0.0.1 urwała się przed końcem",
+                            DownloadFailureCase::Form::Buffer},
+        DownloadFailureCase{"HalfADocumentIntoABuffer", Stub::kDownloadPath,
+                            [] { return signedDocumentUntilClose(test::classicPdf(2), 600, true); }, -2,
+                            "Pobrany podpisany dokument jest niekompletny: plik PDF nie kończy się znacznikiem %%EOF.",
+                            DownloadFailureCase::Form::Buffer}),
     [](const auto& parameter) { return std::string(parameter.param.name); });
 
 TEST_F(TrustedProfileSigningTest, WithoutASettingsKeyTheDialogMakesNoSubkey)
