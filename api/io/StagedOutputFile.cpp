@@ -83,22 +83,49 @@ bool mayFollow(const struct stat& link, const std::string& folder)
                   " jest dowiązaniem symbolicznym innego użytkownika w folderze współdzielonym i nie zostanie użyty!");
 }
 
-// The file `name` leads to: symbolic links followed to their end, the
-// folders on the way left as written.
+// Puts the components of `path` on `pending`, which is walked from its
+// back: the first of them comes next, so a link's text is walked before
+// what followed the link.
+void pushComponents(std::string_view path, std::vector<std::string>& pending)
+{
+    const std::size_t end = pending.size();
+    while (!path.empty()) {
+        const std::size_t slash = path.find('/');
+        const std::string_view part = path.substr(0, slash);
+        if (!part.empty() && part != ".")
+            pending.insert(pending.begin() + static_cast<std::ptrdiff_t>(end), std::string(part));
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    }
+}
+
+// The file `name` leads to. Every symbolic link on the way, of a folder or
+// of the file itself, is followed here, component by component, so that
+// each one passes the rule for links in shared folders; the path given
+// back holds none. What does not exist is left as written.
 std::string followLinks(const std::string& name)
 {
-    std::string path = name;
-    for (int hops = 0;; ++hops) {
+    std::vector<std::string> pending;
+    pushComponents(name, pending);
+    // No link stands in it, so ".." in it is the folder above.
+    std::string resolved = !name.empty() && name.front() == '/' ? "" : ".";
+    for (int hops = 0; !pending.empty();) {
+        std::string path = resolved + "/" + pending.back();
+        pending.pop_back();
         struct stat status {};
-        if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
-            return path;
-        if (hops == kMaxLinks)
+        if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+            resolved = std::move(path);
+            continue;
+        }
+        if (++hops > kMaxLinks)
             throwOpenError(ELOOP, name, true);
-        if (!mayFollow(status, folderOf(path)))
+        if (!mayFollow(status, resolved.empty() ? "/" : resolved))
             throwForeignLink(name);
         const std::string text = linkText(path);
-        path = !text.empty() && text.front() == '/' ? text : folderOf(path) + "/" + text;
+        if (!text.empty() && text.front() == '/')
+            resolved.clear();
+        pushComponents(text, pending);
     }
+    return resolved.empty() ? "/" : resolved;
 }
 
 // The start of a hidden file's name: a dot and the target's name, so that a

@@ -746,6 +746,26 @@ const LinkInFolder kLinksInFolders[] = {
          return linkOf(kOtherUser, key, makeFolder(dir, "zespol", 01775, geteuid()) / "faktura.signed.xml");
      },
      true},
+    // The same rule holds for a link that stands for a folder on the way.
+    {"OtherUsersAsAFolderOnTheWay",
+     [](const TempDir& dir, const fs::path& key) {
+         return linkOf(kOtherUser, key.parent_path(), makeFolder(dir, "tmp", 01777, geteuid()) / "podpisane") /
+                key.filename();
+     },
+     false},
+    {"OtherUsersAsAFolderInAnOwnLinksText",
+     [](const TempDir& dir, const fs::path& key) {
+         const fs::path planted =
+             linkOf(kOtherUser, key.parent_path(), makeFolder(dir, "tmp", 01777, geteuid()) / "podpisane");
+         return linkOf(geteuid(), planted / key.filename(), dir / "wynik.xml");
+     },
+     false},
+    {"OwnAsAFolderOnTheWay",
+     [](const TempDir& dir, const fs::path& key) {
+         return linkOf(geteuid(), key.parent_path(), makeFolder(dir, "tmp", 01777, geteuid()) / "podpisane") /
+                key.filename();
+     },
+     true},
 };
 
 class LinkInFolderTest : public SignerCoreBaseTest, public testing::WithParamInterface<LinkInFolder> {};
