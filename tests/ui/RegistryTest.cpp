@@ -8,6 +8,7 @@
 #include "base/Clock.h"
 
 #include "DamagedStore.h"
+#include "FailingSqliteRead.h"
 #include "UiTestSupport.h"
 #include "support/ChildProcess.h"
 #include "support/TempDir.h"
@@ -229,6 +230,54 @@ TEST_F(RegistryTest, AStoreDamagedWhileOpenIsReplacedOnceForAllItsHolders)
         ASSERT_TRUE(reread);
         EXPECT_EQ(reread->GetValue("pierwszy"), RegistryValue::dword(1));
         EXPECT_EQ(reread->GetValue("drugi"), RegistryValue::dword(2));
+    }
+}
+
+// A failing disk fails a read now and then, and SQLite reports a failed
+// read of a page as damage. The store is whole, though: the call fails
+// naming it, and it stays where it is, as it is, for the next call.
+TEST(RegistryReadErrorTest, AFailedReadIsNoDamage)
+{
+    const struct {
+        const char* name;
+        bool whileOpen;
+    } cases[] = {{"when opened", false}, {"while open", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::TempDir folder;
+        const std::filesystem::path store = folder / "registry.sqlite";
+        test::FailingSqliteRead disk;
+        const auto open = [&] { return RegistryHive::open(store, "HKEY_CURRENT_USER"); };
+        open()->root().CreateSubKey("Software\\Test").SetValue("v", RegistryValue::dword(1));
+        const std::shared_ptr<RegistryHive> held = c.whileOpen ? open() : nullptr;
+        // Another connection's write makes the held one read the pages again.
+        open()->root().CreateSubKey("Software\\Test").SetValue("w", RegistryValue::dword(2));
+        const std::string bytes = test::readFile(store);
+
+        disk.failNextPageRead();
+        try {
+            if (held)
+                (void)held->root().OpenSubKey("Software\\Test");
+            else
+                open();
+            ADD_FAILURE() << "no failure";
+        } catch (const RegistryDamagedError& failure) {
+            ADD_FAILURE() << "taken for damage: " << failure.message();
+        } catch (const RegistryError& failure) {
+            EXPECT_TRUE(failure.message().starts_with("Błąd odczytu bazy rejestru " + store.string()))
+                << failure.message();
+        }
+        EXPECT_TRUE(disk.failed()) << "no read failed";
+        EXPECT_EQ(otherNamesBeside(store), std::vector<std::string>{});
+        EXPECT_TRUE(test::readFile(store) == bytes) << "the store changed";
+
+        const auto key = (held ? held : open())->root().OpenSubKey("Software\\Test");
+        if (!key) {
+            ADD_FAILURE() << "the settings are gone";
+            continue;
+        }
+        EXPECT_EQ(key->GetValue("v"), RegistryValue::dword(1));
+        EXPECT_EQ(key->GetValue("w"), RegistryValue::dword(2));
     }
 }
 

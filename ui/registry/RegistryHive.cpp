@@ -3,6 +3,7 @@
 #include "base/Clock.h"
 #include "base/UserFolders.h"
 #include "registry/RegistryKey.h"
+#include "registry/RegistryStoreCheck.h"
 
 namespace sidrel::ui {
 namespace {
@@ -66,6 +67,24 @@ void RegistryHive::connect(const std::optional<RegistryStoreFile::Identity>& dam
 
 void RegistryHive::replaceDamagedFile()
 {
+    // Only damage that a second look at the file confirms: SQLite reports a
+    // failed read of a page as damage too. A file that is gone or replaced
+    // by another holder meanwhile needs no look.
+    if (RegistryStoreFile::identity(file_) == identity_) {
+        const RegistryStoreCheck check = RegistryStoreCheck::of(file_);
+        switch (check.verdict) {
+        case RegistryStoreCheck::Verdict::Damaged: break;
+        case RegistryStoreCheck::Verdict::Intact:
+            throw RegistryError("Błąd odczytu bazy rejestru " + file_.string() +
+                                ": nie udało się odczytać części pliku, choć ponowne sprawdzenie nie wykazało "
+                                "uszkodzenia bazy. Baza pozostaje bez zmian.");
+        case RegistryStoreCheck::Verdict::Unchecked:
+            throw RegistryError("Błąd odczytu bazy rejestru " + file_.string() +
+                                ": baza wygląda na uszkodzoną, ale nie można było tego sprawdzić. Baza pozostaje "
+                                "bez zmian.\n" +
+                                check.reason);
+        }
+    }
     ++generation_;
     connect(identity_);
 }

@@ -21,8 +21,10 @@ class RegistryKey;
 //
 // The hive holds only settings that can start again empty (the certificate
 // ranking, the authorizing-data history): when SQLite finds its file
-// damaged, at opening or later, the file is moved aside, a fresh one is
-// made and the operation runs again on it.
+// damaged, at opening or later, and a second look confirms it, the file is
+// moved aside, a fresh one is made and the operation runs again on it.
+// Unconfirmed damage (a failed read of a failing disk) fails the operation
+// and leaves the file as it is.
 //
 // Used from one thread; keys opened from the hive keep it open.
 class RegistryHive : public std::enable_shared_from_this<RegistryHive> {
@@ -51,9 +53,10 @@ public:
     std::uint64_t generation() const noexcept { return generation_; }
 
     // Runs `operation`. When SQLite finds the file damaged and no
-    // transaction is open around the operation, moves the file aside, makes
-    // a fresh one and runs the operation once more; inside a transaction
-    // the failure goes to the outermost operation, which does that.
+    // transaction is open around the operation, looks at the file again
+    // and, when the damage is confirmed, moves the file aside, makes a fresh
+    // one and runs the operation once more; inside a transaction the
+    // failure goes to the outermost operation, which does that.
     template <class Operation>
     decltype(auto) recovering(Operation&& operation)
     {

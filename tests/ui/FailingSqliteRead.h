@@ -1,0 +1,24 @@
+#pragma once
+
+namespace sidrel::test {
+
+// While it lives, SQLite's default VFS is one that wraps the VFS that was
+// the default before (the unix VFS) and can fail one read of a database
+// file as a failing disk does: the unix VFS reports an EIO of a read as
+// SQLITE_IOERR_CORRUPTFS, and SQLite takes a failed read of a page after
+// the first for damage. Connections opened while it lives read through it;
+// they may outlive it.
+class FailingSqliteRead {
+public:
+    FailingSqliteRead();
+    ~FailingSqliteRead();
+    FailingSqliteRead(const FailingSqliteRead&) = delete;
+    FailingSqliteRead& operator=(const FailingSqliteRead&) = delete;
+
+    // The next read of a page after the first of any database file fails.
+    void failNextPageRead();
+    // Whether the read asked for has failed.
+    bool failed() const;
+};
+
+}  // namespace sidrel::test
