@@ -9,6 +9,7 @@
 
 #include "DamagedStore.h"
 #include "FailingSqliteRead.h"
+#include "NewerStore.h"
 #include "UiTestSupport.h"
 #include "support/ChildProcess.h"
 #include "support/TempDir.h"
@@ -280,6 +281,49 @@ TEST(RegistryReadErrorTest, AFailedReadIsNoDamage)
         EXPECT_EQ(key->GetValue("w"), RegistryValue::dword(2));
     }
 }
+
+// A store that a newer version of the program wrote with a newer SQLite
+// is no damage: every call that needs what this SQLite cannot read or
+// write fails naming the store, and the store stays as it is for the
+// version that wrote it.
+class NewerStoreTest : public testing::TestWithParam<test::NewerStore> {
+protected:
+    test::TempDir folder_;
+    std::filesystem::path store_ = folder_ / "registry.sqlite";
+};
+
+TEST_P(NewerStoreTest, IsLeftAsItIsAndEveryCallThatNeedsItFailsNamingIt)
+{
+    const auto open = [&] { return RegistryHive::open(store_, "HKEY_CURRENT_USER"); };
+    open()->root().CreateSubKey("Software\\Test").SetValue("v", RegistryValue::dword(1));
+    GetParam().make(store_);
+    const std::string bytes = test::readFile(store_);
+
+    const auto expectRefused = [&](const char* what, const std::function<void()>& call) {
+        try {
+            call();
+            ADD_FAILURE() << what << ": no failure";
+        } catch (const RegistryDamagedError& failure) {
+            ADD_FAILURE() << what << ": taken for damage: " << failure.message();
+        } catch (const RegistryError& failure) {
+            EXPECT_TRUE(failure.message().starts_with("Błąd bazy rejestru " + store_.string())) << failure.message();
+            EXPECT_NE(failure.message().find("nowszą wersję programu"), std::string::npos) << failure.message();
+        }
+    };
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        expectRefused("a write", [&] { open()->root().CreateSubKey("Software\\Nowy"); });
+        if (GetParam().readable)
+            EXPECT_EQ(open()->root().OpenSubKey("Software\\Test")->GetValue("v"), RegistryValue::dword(1));
+        else
+            expectRefused("a read", [&] { (void)open()->root().OpenSubKey("Software\\Test"); });
+    }
+    EXPECT_EQ(otherNamesBeside(store_), std::vector<std::string>{});
+    EXPECT_TRUE(test::readFile(store_) == bytes) << "the store changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, NewerStoreTest, testing::ValuesIn(test::kNewerStores),
+                         [](const auto& parameter) { return std::string(parameter.param.name); });
 
 // Under a name no earlier damaged copy has taken, a companion's included,
 // and with its companions: a journal left beside the fresh store would be

@@ -25,6 +25,20 @@ CREATE TABLE IF NOT EXISTS registry_values(
 INSERT OR IGNORE INTO keys(id, parent, name) VALUES(1, NULL, '');
 )";
 
+bool hasTables(sqlite3* connection)
+{
+    sqlite::Transaction transaction(connection, sqlite::Transaction::Mode::Read);
+    sqlite::Statement tables(connection, "SELECT count(*) FROM sqlite_schema "
+                                         "WHERE type = 'table' AND name IN ('keys', 'registry_values')");
+    bool found = tables.step() && tables.integer(0) == 2;
+    if (found) {
+        sqlite::Statement root(connection, "SELECT 1 FROM keys WHERE id = 1");
+        found = root.step();
+    }
+    transaction.commit();
+    return found;
+}
+
 }  // namespace
 
 RegistryHive::RegistryHive(PrivateTag, std::filesystem::path file, std::string rootName)
@@ -57,7 +71,9 @@ void RegistryHive::connect(const std::optional<RegistryStoreFile::Identity>& dam
         connection = sqlite::open(file_, RegistryStorePolicy::kBusyTimeoutMs);
     }
     sqlite::execute(connection.get(), "PRAGMA foreign_keys = ON");
-    {
+    // A store that has its tables is not written to here: one that this
+    // SQLite may only read opens for reading.
+    if (!hasTables(connection.get())) {
         sqlite::Transaction transaction(connection.get(), sqlite::Transaction::Mode::Write);
         sqlite::execute(connection.get(), kSchema);
         transaction.commit();
@@ -68,8 +84,9 @@ void RegistryHive::connect(const std::optional<RegistryStoreFile::Identity>& dam
 void RegistryHive::replaceDamagedFile()
 {
     // Only damage that a second look at the file confirms: SQLite reports a
-    // failed read of a page as damage too. A file that is gone or replaced
-    // by another holder meanwhile needs no look.
+    // failed read of a page, and a file of a newer SQLite, as damage too. A
+    // file that is gone or replaced by another holder meanwhile needs no
+    // look.
     if (RegistryStoreFile::identity(file_) == identity_) {
         const RegistryStoreCheck check = RegistryStoreCheck::of(file_);
         switch (check.verdict) {
@@ -78,6 +95,9 @@ void RegistryHive::replaceDamagedFile()
             throw RegistryError("Błąd odczytu bazy rejestru " + file_.string() +
                                 ": nie udało się odczytać części pliku, choć ponowne sprawdzenie nie wykazało "
                                 "uszkodzenia bazy. Baza pozostaje bez zmian.");
+        case RegistryStoreCheck::Verdict::Newer:
+            throw RegistryError("Błąd bazy rejestru " + file_.string() + ": " + sqlite::kWrittenByNewerVersion +
+                                ". Baza pozostaje bez zmian.");
         case RegistryStoreCheck::Verdict::Unchecked:
             throw RegistryError("Błąd odczytu bazy rejestru " + file_.string() +
                                 ": baza wygląda na uszkodzoną, ale nie można było tego sprawdzić. Baza pozostaje "
@@ -112,10 +132,15 @@ std::shared_ptr<RegistryHive> RegistryHive::currentUser()
     try {
         return open(file, "HKEY_CURRENT_USER");
     } catch (const RegistryError& failure) {
-        throw RegistryError("Nie można otworzyć rejestru ustawień użytkownika " + file.string() + ".\n" +
-                                failure.message(),
-                            std::current_exception());
+        throw currentUserFailure(file, failure);
     }
+}
+
+RegistryError RegistryHive::currentUserFailure(const std::filesystem::path& file, const RegistryError& failure)
+{
+    return RegistryError("Nie można otworzyć rejestru ustawień użytkownika " + file.string() + ".\n" +
+                             failure.message(),
+                         std::current_exception());
 }
 
 RegistryKey RegistryHive::root(bool writable)

@@ -39,6 +39,8 @@ public:
     static std::filesystem::path currentUserFile();
     // Opens it; a failure tells the user which file could not be opened and why.
     static std::shared_ptr<RegistryHive> currentUser();
+    // That failure, made in the handler of `failure`.
+    static RegistryError currentUserFailure(const std::filesystem::path& file, const RegistryError& failure);
 
     RegistryKey root(bool writable = true);
 
