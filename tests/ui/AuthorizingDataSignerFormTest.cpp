@@ -11,8 +11,11 @@
 #include "models/DataRecordListModel.h"
 #include "native/HostMemory.h"
 #include "reading/SignaturesReader.h"
+#include "registry/RegistryHive.h"
+#include "registry/TolmekRegistry.h"
 
 #include "AuthorizingDataRecords.h"
+#include "StoreTakenAway.h"
 #include "UiTestSupport.h"
 #include "support/AuthorizingDataSamples.h"
 #include "support/ChildProcess.h"
@@ -886,6 +889,41 @@ TEST_F(AuthorizingDataSignerFormTest, AHistoryThatCannotBeWrittenFailsTheCallAft
     // The document was complete before the history failed.
     EXPECT_EQ(test::readFile(output()), withTypedDefaults(declaration_));
 }
+
+// The process holds its settings store open for its whole life; another
+// program takes the store away between two signings. The settings key and
+// the next signing go on in the store that the path names now.
+class StoreTakenAwaySigningTest : public AuthorizingDataSignerFormTest,
+                                  public testing::WithParamInterface<test::StoreTakenAway> {};
+
+TEST_P(StoreTakenAwaySigningTest, TheNextSigningRecordsItsDataInTheStoreAtThePath)
+{
+    const std::filesystem::path store = RegistryHive::currentUserFile();
+    const auto storeAtThePath = [&] { return RegistryHive::open(store, "HKEY_CURRENT_USER")->root(); };
+    const std::string component = TolmekRegistry::componentPath(TolmekRegistry::kSidrelComponentCodeId);
+    ASSERT_TRUE(test::runForked(1, [&](int) { GetParam().takeAway(store); }));
+
+    SignerHub::settingKey().CreateSubKey("Test").SetValue("po", RegistryValue::dword(2));
+    const auto written = storeAtThePath().OpenSubKey(component + "\\Test");
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->GetValue("po"), RegistryValue::dword(2));
+
+    ASSERT_EQ(signFile(declaration_,
+                       [](SignerForm& form) {
+                           typeRecord(form, {});
+                           click(&form.buttonSign());
+                       }),
+              1)
+        << test::lastErrorText();
+    EXPECT_EQ(test::readFile(output()), withTypedDefaults(declaration_));
+    const History history(storeAtThePath().CreateSubKey(component + "\\" + SignerForm::kSubKeyName + "\\" +
+                                                        SignerForm::kHistoryKeyName));
+    ASSERT_EQ(history.Count(), 1u);
+    EXPECT_EQ(history[0]->Identyfikator(), "44051401458");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, StoreTakenAwaySigningTest, testing::ValuesIn(test::kStoresTakenAway),
+                         [](const auto& parameter) { return std::string(parameter.param.name); });
 
 TEST_F(AuthorizingDataSignerFormTest, DisposingLeavesNoOutputOfAnUnfinishedSigning)
 {

@@ -10,6 +10,7 @@
 #include "DamagedStore.h"
 #include "FailingSqliteRead.h"
 #include "NewerStore.h"
+#include "StoreTakenAway.h"
 #include "UiTestSupport.h"
 #include "support/ChildProcess.h"
 #include "support/TempDir.h"
@@ -324,6 +325,52 @@ TEST_P(NewerStoreTest, IsLeftAsItIsAndEveryCallThatNeedsItFailsNamingIt)
 
 INSTANTIATE_TEST_SUITE_P(Kinds, NewerStoreTest, testing::ValuesIn(test::kNewerStores),
                          [](const auto& parameter) { return std::string(parameter.param.name); });
+
+// A process holds its store open for its whole life. When another program
+// takes the store away, the keys of the process go on in the store that
+// the path names now.
+class StoreTakenAwayTest : public testing::TestWithParam<test::StoreTakenAway> {
+protected:
+    test::TempDir folder_;
+    std::filesystem::path store_ = folder_ / "registry.sqlite";
+};
+
+TEST_P(StoreTakenAwayTest, TheKeysOfTheProcessGoOnInTheStoreAtThePath)
+{
+    const RegistryKey key = RegistryHive::open(store_, "HKEY_CURRENT_USER")->root().CreateSubKey("Software\\Test");
+    key.SetValue("przed", RegistryValue::dword(1));
+    ASSERT_TRUE(test::runForked(1, [&](int) { GetParam().takeAway(store_); }));
+
+    key.SetValue("po", RegistryValue::dword(2));
+    EXPECT_EQ(key.GetValueNames(), std::vector<std::string>{"po"});
+    const auto reread = RegistryHive::open(store_, "HKEY_CURRENT_USER")->root().OpenSubKey("Software\\Test");
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(reread->GetValue("po"), RegistryValue::dword(2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, StoreTakenAwayTest, testing::ValuesIn(test::kStoresTakenAway),
+                         [](const auto& parameter) { return std::string(parameter.param.name); });
+
+// Taken away between the hive's look at the path and the write: SQLite
+// refuses to write a file that its path no longer names, and the write
+// runs again in the store at the path.
+TEST(StoreTakenAwayDuringAWriteTest, TheWriteRunsAgainInTheStoreAtThePath)
+{
+    const test::TempDir folder;
+    const std::filesystem::path store = folder / "registry.sqlite";
+    const RegistryKey key = RegistryHive::open(store, "HKEY_CURRENT_USER")->root().CreateSubKey("Software\\Test");
+    key.SetValue("licznik", RegistryValue::dword(5));
+    int runs = 0;
+    key.UpdateValue("licznik", [&](const std::optional<RegistryValue>& current) {
+        if (++runs == 1)
+            test::moveStoreAside(store);
+        return RegistryValue::dword(current ? current->asDWord() + 1 : 1);
+    });
+    EXPECT_EQ(runs, 2);
+    const auto reread = RegistryHive::open(store, "HKEY_CURRENT_USER")->root().OpenSubKey("Software\\Test");
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(reread->GetValue("licznik"), RegistryValue::dword(1));
+}
 
 // Under a name no earlier damaged copy has taken, a companion's included,
 // and with its companions: a journal left beside the fresh store would be

@@ -18,4 +18,11 @@ public:
     using RegistryError::RegistryError;
 };
 
+// SQLite refuses to write a database file that its path no longer names:
+// another program moved, deleted or replaced it.
+class SIDREL_CXX_API RegistryMovedError : public RegistryError {
+public:
+    using RegistryError::RegistryError;
+};
+
 }  // namespace sidrel::ui

@@ -53,6 +53,8 @@ std::shared_ptr<RegistryHive> RegistryHive::open(const std::filesystem::path& fi
         hive->connect();
     } catch (const RegistryDamagedError&) {
         hive->replaceDamagedFile();
+    } catch (const RegistryMovedError&) {
+        hive->reopen();
     }
     return hive;
 }
@@ -109,10 +111,21 @@ void RegistryHive::replaceDamagedFile()
     connect(identity_);
 }
 
+void RegistryHive::reopen()
+{
+    ++generation_;
+    connect();
+}
+
 sqlite3* RegistryHive::connection()
 {
     if (!connection_)
         connect();
+    // Another program may have moved, deleted or replaced the file since
+    // the last operation: SQLite would go on reading the file it has open,
+    // and refuse to write it.
+    else if (sqlite3_get_autocommit(connection_.get()) != 0 && RegistryStoreFile::identity(file_) != identity_)
+        reopen();
     return connection_.get();
 }
 

@@ -24,7 +24,9 @@ class RegistryKey;
 // damaged, at opening or later, and a second look confirms it, the file is
 // moved aside, a fresh one is made and the operation runs again on it.
 // Unconfirmed damage (a failed read of a failing disk) fails the operation
-// and leaves the file as it is.
+// and leaves the file as it is. A file that another program moves, deletes
+// or replaces while the hive holds it is let go: the hive goes on in the
+// file that its path names then.
 //
 // Used from one thread; keys opened from the hive keep it open.
 class RegistryHive : public std::enable_shared_from_this<RegistryHive> {
@@ -47,18 +49,22 @@ public:
     const std::filesystem::path& file() const noexcept { return file_; }
     const std::string& rootName() const noexcept { return rootName_; }
     // The open connection; after a damaged file could not be replaced, an
-    // attempt to replace it again.
+    // attempt to replace it again. Outside a transaction, when the path
+    // names another file than the one open, or none, the file at the path
+    // (made when missing).
     sqlite3* connection();
 
-    // Counts the fresh files made in place of damaged ones: a key id of an
-    // earlier generation names nothing in the current file.
+    // Counts the files the hive has held: a key id of an earlier generation
+    // names nothing in the current file.
     std::uint64_t generation() const noexcept { return generation_; }
 
     // Runs `operation`. When SQLite finds the file damaged and no
     // transaction is open around the operation, looks at the file again
     // and, when the damage is confirmed, moves the file aside, makes a fresh
-    // one and runs the operation once more; inside a transaction the
-    // failure goes to the outermost operation, which does that.
+    // one and runs the operation once more; when SQLite refuses to write
+    // the file because it was moved away, opens the file at the path and
+    // runs the operation once more. Inside a transaction the failure goes
+    // to the outermost operation, which does that.
     template <class Operation>
     decltype(auto) recovering(Operation&& operation)
     {
@@ -68,6 +74,8 @@ public:
             return operation();
         } catch (const RegistryDamagedError&) {
             replaceDamagedFile();
+        } catch (const RegistryMovedError&) {
+            reopen();
         }
         return operation();
     }
@@ -89,6 +97,8 @@ private:
     // the tables.
     void connect(const std::optional<RegistryStoreFile::Identity>& damagedIdentity = std::nullopt);
     void replaceDamagedFile();
+    // Lets the open file go for the one at the path.
+    void reopen();
 
     std::filesystem::path file_;
     std::string rootName_;

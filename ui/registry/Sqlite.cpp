@@ -25,6 +25,8 @@ bool isNewerFormatText(std::string_view message)
     message.append("(SQLite, ").append(what).append("): ").append(failureText(connection, result)).append(".");
     if (fileFault(connection, result) == FileFault::Damaged)
         throw RegistryDamagedError(message);
+    if (result == SQLITE_READONLY_DBMOVED)
+        throw RegistryMovedError(message);
     throw RegistryError(message);
 }
 
@@ -47,6 +49,8 @@ std::string failureText(sqlite3* connection, int result)
     case SQLITE_BUSY:
     case SQLITE_LOCKED: return "baza jest zablokowana przez inny program";
     case SQLITE_READONLY: {
+        if (result == SQLITE_READONLY_DBMOVED)
+            return "plik bazy został przeniesiony, usunięty lub zastąpiony innym";
         const auto header = connection ? Header::of(connection) : std::nullopt;
         if (header && header->unwritable())
             return "baza została zapisana przez nowszą wersję programu, która pozwala tej wersji tylko ją odczytać";
