@@ -876,18 +876,57 @@ TEST_F(AuthorizingDataSignerFormTest, AFailedSigningIsShownAndTheNextAttemptSign
     EXPECT_EQ(storedHistory().size(), 1u);
 }
 
-TEST_F(AuthorizingDataSignerFormTest, AHistoryThatCannotBeWrittenFailsTheCallAfterSigning)
+// The history is written once the declaration is signed: a store that
+// cannot take it then neither fails the signing nor holds back its output.
+TEST_F(AuthorizingDataSignerFormTest, AHistoryThatCannotBeWrittenLeavesTheSigningDone)
 {
-    const std::int32_t result = signFile(declaration_, [](SignerForm& form) {
-        typeRecord(form, {});
-        // Gone under the dialog's feet, as another program might do.
-        SignerHub::settingKey().DeleteSubKeyTree(SignerForm::kSubKeyName);
-        click(&form.buttonSign());
-    });
-    EXPECT_EQ(result, -10);
-    EXPECT_NE(test::lastErrorText().find("został usunięty"), std::string::npos) << test::lastErrorText();
-    // The document was complete before the history failed.
-    EXPECT_EQ(test::readFile(output()), withTypedDefaults(declaration_));
+    const struct {
+        const char* name;
+        std::function<std::int32_t(std::string& signedDocument)> sign;
+    } forms[] = {
+        {"PodpiszPlik",
+         [&](std::string& signedDocument) {
+             const std::int32_t result = PodpiszPlik(0, 3, input(declaration_).c_str(), output().c_str(), 0);
+             if (std::filesystem::exists(output()))
+                 signedDocument = test::readFile(output());
+             return result;
+         }},
+        {"PodpiszBufor",
+         [&](std::string& signedDocument) {
+             unsigned char* block = nullptr;
+             std::int32_t size = 0;
+             const std::int32_t result =
+                 PodpiszBufor(0, 3, reinterpret_cast<const unsigned char*>(declaration_.data()),
+                              static_cast<std::int32_t>(declaration_.size()), &block, &size, "pit37.xml", 0);
+             if (block)
+                 signedDocument.assign(reinterpret_cast<const char*>(block), static_cast<std::size_t>(size));
+             LocalFree(block);
+             return result;
+         }},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.name);
+        std::filesystem::remove(output());
+        test::whenShown<SignerForm>([](SignerForm& dialog) {
+            test::activate(dialog);
+            typeRecord(dialog, {});
+            // Gone under the dialog's feet, as another program might do.
+            SignerHub::settingKey().DeleteSubKeyTree(SignerForm::kSubKeyName);
+            click(&dialog.buttonSign());
+        });
+        const test::NothingShown<QMessageBox> noneShown("a message box");
+        std::string signedDocument;
+        EXPECT_EQ(form.sign(signedDocument), 1) << test::lastErrorText();
+        EXPECT_EQ(test::lastErrorText(), "");
+        EXPECT_EQ(signedDocument, withTypedDefaults(declaration_));
+    }
+}
+
+TEST_F(AuthorizingDataSignerFormTest, DisposingLeavesNoOutputOfAnUnfinishedSigning)
+{
+    Parameters parameters;
+    SignerForm form(SignerHub::settingKey(), parameters, input(declaration_).string(), output().string());
+    test::expectDisposalLeavesNoOutput(form, output());
 }
 
 // The process holds its settings store open for its whole life; another
@@ -924,13 +963,6 @@ TEST_P(StoreTakenAwaySigningTest, TheNextSigningRecordsItsDataInTheStoreAtThePat
 
 INSTANTIATE_TEST_SUITE_P(Ways, StoreTakenAwaySigningTest, testing::ValuesIn(test::kStoresTakenAway),
                          [](const auto& parameter) { return std::string(parameter.param.name); });
-
-TEST_F(AuthorizingDataSignerFormTest, DisposingLeavesNoOutputOfAnUnfinishedSigning)
-{
-    Parameters parameters;
-    SignerForm form(SignerHub::settingKey(), parameters, input(declaration_).string(), output().string());
-    test::expectDisposalLeavesNoOutput(form, output());
-}
 
 // XML documents that Debian packages ship, made by other programs: the
 // signed one is the input with the comment and the element before its
