@@ -4,8 +4,8 @@
 
 #include <atomic>
 #include <cstddef>
-#include <cstring>
 #include <stdexcept>
+#include <utility>
 
 namespace sidrel::test {
 namespace {
@@ -17,6 +17,7 @@ constexpr sqlite3_int64 kPastTheFirstPage = 512;
 
 std::atomic<bool> armed{false};
 std::atomic<bool> fired{false};
+std::function<void()> atTheFailingRead;
 sqlite3_vfs* wrapped = nullptr;
 
 // A file of the shim: the wrapped VFS's own file follows it in the same
@@ -42,6 +43,8 @@ int shimClose(sqlite3_file* file)
 int shimRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset)
 {
     if (reinterpret_cast<ShimFile*>(file)->database && offset >= kPastTheFirstPage && armed.exchange(false)) {
+        if (const std::function<void()> meanwhile = std::exchange(atTheFailingRead, {}))
+            meanwhile();
         fired = true;
         return SQLITE_IOERR_CORRUPTFS;
     }
@@ -185,11 +188,13 @@ FailingSqliteRead::FailingSqliteRead()
 FailingSqliteRead::~FailingSqliteRead()
 {
     armed = false;
+    atTheFailingRead = {};
     sqlite3_vfs_unregister(&shimVfs());
 }
 
-void FailingSqliteRead::failNextPageRead()
+void FailingSqliteRead::failNextPageRead(std::function<void()> meanwhile)
 {
+    atTheFailingRead = std::move(meanwhile);
     fired = false;
     armed = true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 namespace sidrel::test {
 
 // While it lives, SQLite's default VFS is one that wraps the VFS that was
@@ -15,8 +17,10 @@ public:
     FailingSqliteRead(const FailingSqliteRead&) = delete;
     FailingSqliteRead& operator=(const FailingSqliteRead&) = delete;
 
-    // The next read of a page after the first of any database file fails.
-    void failNextPageRead();
+    // The next read of a page after the first of any database file fails;
+    // `meanwhile` runs at that read, before it fails, while SQLite holds
+    // the locks of its transaction.
+    void failNextPageRead(std::function<void()> meanwhile = {});
     // Whether the read asked for has failed.
     bool failed() const;
 };

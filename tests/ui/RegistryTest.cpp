@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <memory>
 
 namespace sidrel::ui {
 namespace {
@@ -235,15 +237,42 @@ TEST_F(RegistryTest, AStoreDamagedWhileOpenIsReplacedOnceForAllItsHolders)
     }
 }
 
+// Another process's claim on the store's write lock, made as SQLite makes
+// it while it waits for the readers to finish: a write lock on its pending
+// byte, past which no new reader gets. Held until the child is killed.
+std::unique_ptr<test::KillableChild> claimWriteLock(const std::filesystem::path& store)
+{
+    auto holder = std::make_unique<test::KillableChild>([store](const std::function<void()>& ready) {
+        constexpr off_t kPendingByte = 0x40000000;
+        struct flock pending {};
+        pending.l_type = F_WRLCK;
+        pending.l_whence = SEEK_SET;
+        pending.l_start = kPendingByte;
+        pending.l_len = 1;
+        const int file = ::open(store.c_str(), O_RDWR | O_CLOEXEC);
+        if (file >= 0 && fcntl(file, F_SETLK, &pending) == 0)
+            ready();
+    });
+    EXPECT_TRUE(holder->waitUntilReady()) << "the write lock of " << store << " was not claimed";
+    return holder;
+}
+
 // A failing disk fails a read now and then, and SQLite reports a failed
 // read of a page as damage. The store is whole, though: the call fails
-// naming it, and it stays where it is, as it is, for the next call.
+// naming it, and it stays where it is, as it is, for the next call; so it
+// does when the second look at it is locked out.
 TEST(RegistryReadErrorTest, AFailedReadIsNoDamage)
 {
     const struct {
         const char* name;
         bool whileOpen;
-    } cases[] = {{"when opened", false}, {"while open", true}};
+        bool lockedForTheSecondLook;
+        const char* reason;
+    } cases[] = {
+        {"when opened", false, false, "nie wykazało uszkodzenia"},
+        {"while open", true, false, "nie wykazało uszkodzenia"},
+        {"while open, the second look locked out", true, true, "zablokowana przez inny program"},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const test::TempDir folder;
@@ -256,7 +285,11 @@ TEST(RegistryReadErrorTest, AFailedReadIsNoDamage)
         open()->root().CreateSubKey("Software\\Test").SetValue("w", RegistryValue::dword(2));
         const std::string bytes = test::readFile(store);
 
-        disk.failNextPageRead();
+        std::unique_ptr<test::KillableChild> writer;
+        disk.failNextPageRead([&] {
+            if (c.lockedForTheSecondLook)
+                writer = claimWriteLock(store);
+        });
         try {
             if (held)
                 (void)held->root().OpenSubKey("Software\\Test");
@@ -268,7 +301,9 @@ TEST(RegistryReadErrorTest, AFailedReadIsNoDamage)
         } catch (const RegistryError& failure) {
             EXPECT_TRUE(failure.message().starts_with("Błąd odczytu bazy rejestru " + store.string()))
                 << failure.message();
+            EXPECT_NE(failure.message().find(c.reason), std::string::npos) << failure.message();
         }
+        writer.reset();
         EXPECT_TRUE(disk.failed()) << "no read failed";
         EXPECT_EQ(otherNamesBeside(store), std::vector<std::string>{});
         EXPECT_TRUE(test::readFile(store) == bytes) << "the store changed";
