@@ -26,4 +26,9 @@ void replaceStore(const std::filesystem::path& store)
     std::filesystem::rename(fresh, store);
 }
 
+void emptyStore(const std::filesystem::path& store)
+{
+    std::filesystem::resize_file(store, 0);
+}
+
 }  // namespace sidrel::test

@@ -6,7 +6,8 @@
 namespace sidrel::test {
 
 // Ways another program takes a settings store away from under a process
-// that holds it open: the store's path then names another file, or none.
+// that holds it open: the store's path then names another file, or none,
+// or the file is left without the store.
 struct StoreTakenAway {
     const char* name;
     void (*takeAway)(const std::filesystem::path& store);
@@ -20,11 +21,14 @@ void moveStoreAside(const std::filesystem::path& store);
 void deleteStore(const std::filesystem::path& store);
 // Replaced by a fresh store made beside it and renamed over it.
 void replaceStore(const std::filesystem::path& store);
+// Cut to nothing in place, which SQLite takes for an empty database.
+void emptyStore(const std::filesystem::path& store);
 
 inline constexpr StoreTakenAway kStoresTakenAway[] = {
     {"MovedAside", moveStoreAside},
     {"Deleted", deleteStore},
     {"Replaced", replaceStore},
+    {"Emptied", emptyStore},
 };
 
 }  // namespace sidrel::test

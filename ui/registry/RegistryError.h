@@ -18,9 +18,10 @@ public:
     using RegistryError::RegistryError;
 };
 
-// SQLite refuses to write a database file that its path no longer names:
-// another program moved, deleted or replaced it.
-class SIDREL_CXX_API RegistryMovedError : public RegistryError {
+// The file that the connection holds is no longer the hive's store:
+// another program moved, deleted or replaced it (SQLite refuses to write a
+// file that its path no longer names), or emptied it (its tables are gone).
+class SIDREL_CXX_API RegistryStoreLostError : public RegistryError {
 public:
     using RegistryError::RegistryError;
 };

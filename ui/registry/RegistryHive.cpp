@@ -53,7 +53,7 @@ std::shared_ptr<RegistryHive> RegistryHive::open(const std::filesystem::path& fi
         hive->connect();
     } catch (const RegistryDamagedError&) {
         hive->replaceDamagedFile();
-    } catch (const RegistryMovedError&) {
+    } catch (const RegistryStoreLostError&) {
         hive->reopen();
     }
     return hive;

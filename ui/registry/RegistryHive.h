@@ -24,9 +24,9 @@ class RegistryKey;
 // damaged, at opening or later, and a second look confirms it, the file is
 // moved aside, a fresh one is made and the operation runs again on it.
 // Unconfirmed damage (a failed read of a failing disk) fails the operation
-// and leaves the file as it is. A file that another program moves, deletes
-// or replaces while the hive holds it is let go: the hive goes on in the
-// file that its path names then.
+// and leaves the file as it is. A file that another program moves, deletes,
+// replaces or empties while the hive holds it is let go: the hive goes on
+// in the file that its path names then.
 //
 // Used from one thread; keys opened from the hive keep it open.
 class RegistryHive : public std::enable_shared_from_this<RegistryHive> {
@@ -61,10 +61,10 @@ public:
     // Runs `operation`. When SQLite finds the file damaged and no
     // transaction is open around the operation, looks at the file again
     // and, when the damage is confirmed, moves the file aside, makes a fresh
-    // one and runs the operation once more; when SQLite refuses to write
-    // the file because it was moved away, opens the file at the path and
-    // runs the operation once more. Inside a transaction the failure goes
-    // to the outermost operation, which does that.
+    // one and runs the operation once more; when the file is no longer the
+    // store (moved away, emptied), opens the file at the path and runs the
+    // operation once more. Inside a transaction the failure goes to the
+    // outermost operation, which does that.
     template <class Operation>
     decltype(auto) recovering(Operation&& operation)
     {
@@ -74,7 +74,7 @@ public:
             return operation();
         } catch (const RegistryDamagedError&) {
             replaceDamagedFile();
-        } catch (const RegistryMovedError&) {
+        } catch (const RegistryStoreLostError&) {
             reopen();
         }
         return operation();

@@ -17,6 +17,15 @@ bool isNewerFormatText(std::string_view message)
     return message == "unsupported file format" || message.starts_with("no such collation sequence");
 }
 
+// The statements here name only the store's own tables: a file that has
+// none was emptied under the connection, which SQLite takes for an empty
+// database.
+bool tablesAreGone(sqlite3* connection, int result)
+{
+    return (result & 0xFF) == SQLITE_ERROR && connection &&
+           std::string_view(sqlite3_errmsg(connection)).starts_with("no such table");
+}
+
 [[noreturn]] void fail(sqlite3* connection, int result, std::string_view what)
 {
     std::string message = "Błąd bazy rejestru ";
@@ -25,8 +34,8 @@ bool isNewerFormatText(std::string_view message)
     message.append("(SQLite, ").append(what).append("): ").append(failureText(connection, result)).append(".");
     if (fileFault(connection, result) == FileFault::Damaged)
         throw RegistryDamagedError(message);
-    if (result == SQLITE_READONLY_DBMOVED)
-        throw RegistryMovedError(message);
+    if (result == SQLITE_READONLY_DBMOVED || tablesAreGone(connection, result))
+        throw RegistryStoreLostError(message);
     throw RegistryError(message);
 }
 
@@ -63,6 +72,8 @@ std::string failureText(sqlite3* connection, int result)
     default:
         if (fileFault(connection, result) == FileFault::Newer)
             return kWrittenByNewerVersion;
+        if (tablesAreGone(connection, result))
+            return "plik bazy został opróżniony przez inny program";
         return connection ? sqlite3_errmsg(connection) : sqlite3_errstr(result);
     }
 }
