@@ -26,6 +26,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 namespace sidrel::ui {
 namespace {
@@ -385,6 +386,52 @@ TEST_P(StoreTakenAwayTest, TheKeysOfTheProcessGoOnInTheStoreAtThePath)
 
 INSTANTIATE_TEST_SUITE_P(Ways, StoreTakenAwayTest, testing::ValuesIn(test::kStoresTakenAway),
                          [](const auto& parameter) { return std::string(parameter.param.name); });
+
+// Put in the store's place under a process that holds it: what is no
+// store fails every call naming the file, and is left as it is, until the
+// user takes it away.
+TEST(StoreReplacedByNoStoreTest, FailsTheCallsNamingItUntilItIsGone)
+{
+    const struct {
+        const char* name;
+        void (*replace)(const std::filesystem::path& store);
+    } replacements[] = {
+        {"folder", [](const std::filesystem::path& store) { std::filesystem::create_directory(store); }},
+        {"link to nothing",
+         [](const std::filesystem::path& store) { std::filesystem::create_symlink(store.string() + ".brak", store); }},
+        {"link to a device",
+         [](const std::filesystem::path& store) { std::filesystem::create_symlink("/dev/null", store); }},
+        {"pipe",
+         [](const std::filesystem::path& store) {
+             if (mkfifo(store.c_str(), 0600) != 0)
+                 throw std::runtime_error("mkfifo failed");
+         }},
+    };
+    for (const auto& r : replacements) {
+        SCOPED_TRACE(r.name);
+        const test::TempDir folder;
+        const std::filesystem::path store = folder / "registry.sqlite";
+        const RegistryKey key = RegistryHive::open(store, "HKEY_CURRENT_USER")->root().CreateSubKey("Software\\Test");
+        ASSERT_TRUE(test::runForked(1, [&](int) {
+            std::filesystem::remove(store);
+            r.replace(store);
+        }));
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            try {
+                key.SetValue("v", RegistryValue::dword(1));
+                ADD_FAILURE() << "attempt " << attempt << ": no failure";
+            } catch (const RegistryError& failure) {
+                EXPECT_TRUE(failure.message().starts_with("Nie można otworzyć bazy rejestru " + store.string() + ": "))
+                    << failure.message();
+            }
+        }
+        EXPECT_EQ(otherNamesBeside(store), std::vector<std::string>{});
+        std::filesystem::remove(store);
+        key.SetValue("v", RegistryValue::dword(1));
+        EXPECT_EQ(RegistryHive::open(store, "HKEY_CURRENT_USER")->root().OpenSubKey("Software\\Test")->GetValue("v"),
+                  RegistryValue::dword(1));
+    }
+}
 
 // Taken away between the hive's look at the path and the write: SQLite
 // refuses to write a file that its path no longer names, and the write
