@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -12,10 +13,22 @@ namespace {
 
 // Reads at or past this offset are of a page after the first: pages are
 // 512 bytes at least, and the first page is read whole from offset 0 or
-// in parts of its header.
+// in fields of its 100-byte header.
 constexpr sqlite3_int64 kPastTheFirstPage = 512;
+constexpr sqlite3_int64 kHeaderSize = 100;
+
+// The part a read of `offset` reads, if either.
+std::optional<FailingSqliteRead::Part> partAt(sqlite3_int64 offset)
+{
+    if (offset >= kPastTheFirstPage)
+        return FailingSqliteRead::Part::LaterPage;
+    if (offset > 0 && offset < kHeaderSize)
+        return FailingSqliteRead::Part::Header;
+    return std::nullopt;
+}
 
 std::atomic<bool> armed{false};
+std::atomic<FailingSqliteRead::Part> armedPart{FailingSqliteRead::Part::LaterPage};
 std::atomic<bool> fired{false};
 std::function<void()> atTheFailingRead;
 sqlite3_vfs* wrapped = nullptr;
@@ -42,7 +55,7 @@ int shimClose(sqlite3_file* file)
 
 int shimRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset)
 {
-    if (reinterpret_cast<ShimFile*>(file)->database && offset >= kPastTheFirstPage && armed.exchange(false)) {
+    if (reinterpret_cast<ShimFile*>(file)->database && partAt(offset) == armedPart && armed.exchange(false)) {
         if (const std::function<void()> meanwhile = std::exchange(atTheFailingRead, {}))
             meanwhile();
         fired = true;
@@ -192,9 +205,10 @@ FailingSqliteRead::~FailingSqliteRead()
     sqlite3_vfs_unregister(&shimVfs());
 }
 
-void FailingSqliteRead::failNextPageRead(std::function<void()> meanwhile)
+void FailingSqliteRead::failNextRead(Part part, std::function<void()> meanwhile)
 {
     atTheFailingRead = std::move(meanwhile);
+    armedPart = part;
     fired = false;
     armed = true;
 }

@@ -17,10 +17,16 @@ public:
     FailingSqliteRead(const FailingSqliteRead&) = delete;
     FailingSqliteRead& operator=(const FailingSqliteRead&) = delete;
 
-    // The next read of a page after the first of any database file fails;
-    // `meanwhile` runs at that read, before it fails, while SQLite holds
-    // the locks of its transaction.
-    void failNextPageRead(std::function<void()> meanwhile = {});
+    // Which part of a database file a failing read reads.
+    enum class Part {
+        Header,     // a field of the header, such as the change counter
+        LaterPage,  // a page after the first, which SQLite then calls damaged
+    };
+
+    // The next read of `part` of any database file fails; `meanwhile` runs
+    // at that read, before it fails, while SQLite holds the locks of its
+    // transaction.
+    void failNextRead(Part part = Part::LaterPage, std::function<void()> meanwhile = {});
     // Whether the read asked for has failed.
     bool failed() const;
 };

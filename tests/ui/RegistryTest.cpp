@@ -259,20 +259,28 @@ std::unique_ptr<test::KillableChild> claimWriteLock(const std::filesystem::path&
 }
 
 // A failing disk fails a read now and then, and SQLite reports a failed
-// read of a page as damage. The store is whole, though: the call fails
-// naming it, and it stays where it is, as it is, for the next call; so it
-// does when the second look at it is locked out.
+// read of a page after the first as damage. The store is whole, though:
+// the call fails naming it, and it stays where it is, as it is, for the
+// next call; so it does when the second look at it is locked out.
 TEST(RegistryReadErrorTest, AFailedReadIsNoDamage)
 {
+    using Part = test::FailingSqliteRead::Part;
+    // What else happens at the failing read, before the second look.
+    enum class Meanwhile { Nothing, AnotherProcessClaimsTheWriteLock, TheNextReadFailsToo };
     const struct {
         const char* name;
         bool whileOpen;
-        bool lockedForTheSecondLook;
+        Part failing;
+        Meanwhile meanwhile;
         const char* reason;
     } cases[] = {
-        {"when opened", false, false, "nie wykazało uszkodzenia"},
-        {"while open", true, false, "nie wykazało uszkodzenia"},
-        {"while open, the second look locked out", true, true, "zablokowana przez inny program"},
+        {"of a page, when opened", false, Part::LaterPage, Meanwhile::Nothing, "nie wykazało uszkodzenia"},
+        {"of a page, while open", true, Part::LaterPage, Meanwhile::Nothing, "nie wykazało uszkodzenia"},
+        {"of the header", true, Part::Header, Meanwhile::Nothing, "nie wykazało uszkodzenia"},
+        {"of a page, the second look locked out", true, Part::LaterPage, Meanwhile::AnotherProcessClaimsTheWriteLock,
+         "zablokowana przez inny program"},
+        {"of a page, and of a page in the second look", true, Part::LaterPage, Meanwhile::TheNextReadFailsToo,
+         "błąd odczytu"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -287,9 +295,11 @@ TEST(RegistryReadErrorTest, AFailedReadIsNoDamage)
         const std::string bytes = test::readFile(store);
 
         std::unique_ptr<test::KillableChild> writer;
-        disk.failNextPageRead([&] {
-            if (c.lockedForTheSecondLook)
+        disk.failNextRead(c.failing, [&] {
+            if (c.meanwhile == Meanwhile::AnotherProcessClaimsTheWriteLock)
                 writer = claimWriteLock(store);
+            else if (c.meanwhile == Meanwhile::TheNextReadFailsToo)
+                disk.failNextRead();
         });
         try {
             if (held)

@@ -5,7 +5,9 @@
 #include "registry/Sqlite.h"
 #include "registry/SqliteHeader.h"
 
+#include <charconv>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 namespace sidrel::ui {
@@ -19,6 +21,24 @@ struct QuickCheck {
     bool unparsedSchema = false;
 };
 
+// The failure that a fault quick_check lists tells of, when it is not
+// damage: a page that could not be read ("unable to get the page. error
+// code=8458" for the EIO of a failing disk), where damage gives SQLITE_CORRUPT.
+std::optional<int> failureListed(std::string_view fault)
+{
+    constexpr std::string_view kCode = "error code";
+    for (std::size_t at = fault.find(kCode); at != std::string_view::npos; at = fault.find(kCode, at + 1)) {
+        std::size_t digits = at + kCode.size();
+        while (digits < fault.size() && (fault[digits] == '=' || fault[digits] == ' '))
+            ++digits;
+        int code = 0;
+        const auto [end, error] = std::from_chars(fault.data() + digits, fault.data() + fault.size(), code);
+        if (error == std::errc() && (code & 0xFF) != SQLITE_CORRUPT)
+            return code;
+    }
+    return std::nullopt;
+}
+
 QuickCheck quickCheck(sqlite3* connection)
 {
     sqlite3_stmt* raw = nullptr;
@@ -26,10 +46,20 @@ QuickCheck quickCheck(sqlite3* connection)
     const std::unique_ptr<sqlite3_stmt, sqlite::StatementDeleter> statement(raw);
     if (result == SQLITE_OK)
         result = sqlite3_step(raw);
-    // Its first row is "ok", or the first of the faults it found.
+    // One row "ok", or a row for each fault found.
     if (result == SQLITE_ROW) {
-        const auto* first = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
-        return {{first && std::string_view(first) == "ok" ? Verdict::Intact : Verdict::Damaged, {}}};
+        const auto text = [raw] {
+            const auto* row = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
+            return std::string_view(row ? row : "");
+        };
+        if (text() == "ok")
+            return {{Verdict::Intact, {}}};
+        do {
+            if (const auto failure = failureListed(text()))
+                return {{Verdict::Unchecked,
+                         "Sprawdzenie bazy nie powiodło się: " + sqlite::failureText(nullptr, *failure) + "."}};
+        } while (sqlite3_step(raw) == SQLITE_ROW);
+        return {{Verdict::Damaged, {}}};
     }
     switch (sqlite::fileFault(connection, result)) {
     case sqlite::FileFault::Damaged:

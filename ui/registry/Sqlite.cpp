@@ -66,6 +66,7 @@ std::string failureText(sqlite3* connection, int result)
         return "baza jest tylko do odczytu";
     }
     case SQLITE_CANTOPEN: return "nie można otworzyć pliku bazy ani jej dziennika";
+    case SQLITE_IOERR: return "błąd odczytu lub zapisu pliku bazy na dysku";
     case SQLITE_FULL: return "brak miejsca na dysku";
     case SQLITE_CORRUPT: return "baza jest uszkodzona";
     case SQLITE_NOTADB: return "plik nie jest bazą danych";
