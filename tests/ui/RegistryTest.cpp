@@ -258,6 +258,33 @@ std::unique_ptr<test::KillableChild> claimWriteLock(const std::filesystem::path&
     return holder;
 }
 
+// Several processes meet the damage at once, each looking at the store
+// again before moving it: it is kept aside once, every process goes on in
+// the one fresh store, and so does a process that held the store open.
+TEST(RegistryDamageTest, MetByManyProcessesAtOnceIsKeptAsideOnce)
+{
+    constexpr int kProcesses = 4;
+    for (const test::StoreDamage& damage : test::kStoreDamages) {
+        SCOPED_TRACE(damage.name);
+        const test::TempDir folder;
+        const std::filesystem::path store = folder / "registry.sqlite";
+        const auto open = [&] { return RegistryHive::open(store, "HKEY_CURRENT_USER"); };
+        const RegistryKey held = open()->root().CreateSubKey("Software\\Test");
+        held.SetValue("przed", RegistryValue::dword(0));
+        damage.damage(store);
+
+        EXPECT_TRUE(test::runForked(kProcesses, [&](int index) {
+            open()->root().CreateSubKey("Software\\Test").SetValue("p" + std::to_string(index),
+                                                                    RegistryValue::dword(1));
+        }));
+        held.SetValue("trzymany", RegistryValue::dword(2));
+        EXPECT_EQ(otherNamesBeside(store).size(), 1u);
+        std::vector<std::string> names = open()->root().OpenSubKey("Software\\Test")->GetValueNames();
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"p0", "p1", "p2", "p3", "trzymany"}));
+    }
+}
+
 // A failing disk fails a read now and then, and SQLite reports a failed
 // read of a page after the first as damage. The store is whole, though:
 // the call fails naming it, and it stays where it is, as it is, for the

@@ -87,28 +87,34 @@ void RegistryHive::replaceDamagedFile()
 {
     // Only damage that a second look at the file confirms: SQLite reports a
     // failed read of a page, and a file of a newer SQLite, as damage too. A
-    // file that is gone or replaced by another holder meanwhile needs no
-    // look.
+    // file that another holder has moved aside meanwhile, before the look
+    // or during it, needs no verdict: the hive joins the one at the path.
     if (RegistryStoreFile::identity(file_) == identity_) {
         const RegistryStoreCheck check = RegistryStoreCheck::of(file_);
-        switch (check.verdict) {
-        case RegistryStoreCheck::Verdict::Damaged: break;
-        case RegistryStoreCheck::Verdict::Intact:
-            throw RegistryError("Błąd odczytu bazy rejestru " + file_.string() +
-                                ": nie udało się odczytać części pliku, choć ponowne sprawdzenie nie wykazało "
-                                "uszkodzenia bazy. Baza pozostaje bez zmian.");
-        case RegistryStoreCheck::Verdict::Newer:
-            throw RegistryError("Błąd bazy rejestru " + file_.string() + ": " + sqlite::kWrittenByNewerVersion +
-                                ". Baza pozostaje bez zmian.");
-        case RegistryStoreCheck::Verdict::Unchecked:
-            throw RegistryError("Błąd odczytu bazy rejestru " + file_.string() +
-                                ": baza wygląda na uszkodzoną, ale nie można było tego sprawdzić. Baza pozostaje "
-                                "bez zmian.\n" +
-                                check.reason);
-        }
+        if (check.verdict != RegistryStoreCheck::Verdict::Damaged && RegistryStoreFile::identity(file_) == identity_)
+            throw notDamaged(check);
     }
     ++generation_;
     connect(identity_);
+}
+
+RegistryError RegistryHive::notDamaged(const RegistryStoreCheck& check) const
+{
+    switch (check.verdict) {
+    case RegistryStoreCheck::Verdict::Intact:
+        return RegistryError("Błąd odczytu bazy rejestru " + file_.string() +
+                             ": nie udało się odczytać części pliku, choć ponowne sprawdzenie nie wykazało "
+                             "uszkodzenia bazy. Baza pozostaje bez zmian.");
+    case RegistryStoreCheck::Verdict::Newer:
+        return RegistryError("Błąd bazy rejestru " + file_.string() + ": " + sqlite::kWrittenByNewerVersion +
+                             ". Baza pozostaje bez zmian.");
+    case RegistryStoreCheck::Verdict::Damaged:
+    case RegistryStoreCheck::Verdict::Unchecked: break;
+    }
+    return RegistryError("Błąd odczytu bazy rejestru " + file_.string() +
+                         ": baza wygląda na uszkodzoną, ale nie można było tego sprawdzić. Baza pozostaje bez "
+                         "zmian.\n" +
+                         check.reason);
 }
 
 void RegistryHive::reopen()

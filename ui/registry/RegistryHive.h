@@ -12,6 +12,7 @@
 namespace sidrel::ui {
 
 class RegistryKey;
+struct RegistryStoreCheck;
 
 // One registry hive: a tree of keys with typed values, kept in one SQLite
 // database file (RegistryStoreFile: private to its user, a damaged one kept
@@ -97,6 +98,9 @@ private:
     // the tables.
     void connect(const std::optional<RegistryStoreFile::Identity>& damagedIdentity = std::nullopt);
     void replaceDamagedFile();
+    // The failure of an operation whose damage the second look at the file
+    // did not confirm.
+    RegistryError notDamaged(const RegistryStoreCheck& check) const;
     // Lets the open file go for the one at the path.
     void reopen();
 
