@@ -71,14 +71,17 @@ void RegistryHive::connect(const std::optional<RegistryStoreFile::Identity>& dam
             RegistryStoreFile::moveAside(file_, Clock::now());
         identity_ = RegistryStoreFile::prepare(file_);
         connection = sqlite::open(file_, RegistryStorePolicy::kBusyTimeoutMs);
-    }
-    sqlite::execute(connection.get(), "PRAGMA foreign_keys = ON");
-    // A store that has its tables is not written to here: one that this
-    // SQLite may only read opens for reading.
-    if (!hasTables(connection.get())) {
-        sqlite::Transaction transaction(connection.get(), sqlite::Transaction::Mode::Write);
-        sqlite::execute(connection.get(), kSchema);
-        transaction.commit();
+        sqlite::execute(connection.get(), "PRAGMA foreign_keys = ON");
+        // Still under the lock, so that no holder moves this file aside
+        // before its first read: SQLite names a journal by the path, and
+        // would take the journal of the store put in its place for its own.
+        // A store that has its tables is not written to here: one that
+        // this SQLite may only read opens for reading.
+        if (!hasTables(connection.get())) {
+            sqlite::Transaction transaction(connection.get(), sqlite::Transaction::Mode::Write);
+            sqlite::execute(connection.get(), kSchema);
+            transaction.commit();
+        }
     }
     connection_ = std::move(connection);
 }
@@ -86,13 +89,20 @@ void RegistryHive::connect(const std::optional<RegistryStoreFile::Identity>& dam
 void RegistryHive::replaceDamagedFile()
 {
     // Only damage that a second look at the file confirms: SQLite reports a
-    // failed read of a page, and a file of a newer SQLite, as damage too. A
-    // file that another holder has moved aside meanwhile, before the look
-    // or during it, needs no verdict: the hive joins the one at the path.
-    if (RegistryStoreFile::identity(file_) == identity_) {
-        const RegistryStoreCheck check = RegistryStoreCheck::of(file_);
-        if (check.verdict != RegistryStoreCheck::Verdict::Damaged && RegistryStoreFile::identity(file_) == identity_)
-            throw notDamaged(check);
+    // failed read of a page, and a file of a newer SQLite, as damage too.
+    // No holder moves the file aside during the look, which would read the
+    // file aside and take the journal of the fresh store at the path for
+    // its own. A file gone or replaced before the look, or by a program
+    // that takes no lock during it, needs no verdict: the hive joins the
+    // one at the path.
+    {
+        const RegistryStoreFile::FolderLock lock(file_, RegistryStoreFile::FolderLock::Mode::Shared);
+        if (RegistryStoreFile::identity(file_) == identity_) {
+            const RegistryStoreCheck check = RegistryStoreCheck::of(file_);
+            if (check.verdict != RegistryStoreCheck::Verdict::Damaged &&
+                RegistryStoreFile::identity(file_) == identity_)
+                throw notDamaged(check);
+        }
     }
     ++generation_;
     connect(identity_);
