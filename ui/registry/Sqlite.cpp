@@ -17,9 +17,9 @@ bool isNewerFormatText(std::string_view message)
     return message == "unsupported file format" || message.starts_with("no such collation sequence");
 }
 
-// The statements here name only the store's own tables: a file that has
-// none was emptied under the connection, which SQLite takes for an empty
-// database.
+// The store's statements name only its own tables: a file without them was
+// emptied under the connection (SQLite takes an empty file for an empty
+// database).
 bool tablesAreGone(sqlite3* connection, int result)
 {
     return (result & 0xFF) == SQLITE_ERROR && connection &&
