@@ -11,8 +11,11 @@
 #include "models/DataRecordListModel.h"
 #include "native/HostMemory.h"
 #include "reading/SignaturesReader.h"
+#include "registry/RegistryHive.h"
+#include "registry/TolmekRegistry.h"
 
 #include "AuthorizingDataRecords.h"
+#include "StoreTakenAway.h"
 #include "UiTestSupport.h"
 #include "support/AuthorizingDataSamples.h"
 #include "support/ChildProcess.h"
@@ -873,18 +876,50 @@ TEST_F(AuthorizingDataSignerFormTest, AFailedSigningIsShownAndTheNextAttemptSign
     EXPECT_EQ(storedHistory().size(), 1u);
 }
 
-TEST_F(AuthorizingDataSignerFormTest, AHistoryThatCannotBeWrittenFailsTheCallAfterSigning)
+// The history is written once the declaration is signed: a store that
+// cannot take it then neither fails the signing nor holds back its output.
+TEST_F(AuthorizingDataSignerFormTest, AHistoryThatCannotBeWrittenLeavesTheSigningDone)
 {
-    const std::int32_t result = signFile(declaration_, [](SignerForm& form) {
-        typeRecord(form, {});
-        // Gone under the dialog's feet, as another program might do.
-        SignerHub::settingKey().DeleteSubKeyTree(SignerForm::kSubKeyName);
-        click(&form.buttonSign());
-    });
-    EXPECT_EQ(result, -10);
-    EXPECT_NE(test::lastErrorText().find("został usunięty"), std::string::npos) << test::lastErrorText();
-    // The document was complete before the history failed.
-    EXPECT_EQ(test::readFile(output()), withTypedDefaults(declaration_));
+    const struct {
+        const char* name;
+        std::function<std::int32_t(std::string& signedDocument)> sign;
+    } forms[] = {
+        {"PodpiszPlik",
+         [&](std::string& signedDocument) {
+             const std::int32_t result = PodpiszPlik(0, 3, input(declaration_).c_str(), output().c_str(), 0);
+             if (std::filesystem::exists(output()))
+                 signedDocument = test::readFile(output());
+             return result;
+         }},
+        {"PodpiszBufor",
+         [&](std::string& signedDocument) {
+             unsigned char* block = nullptr;
+             std::int32_t size = 0;
+             const std::int32_t result =
+                 PodpiszBufor(0, 3, reinterpret_cast<const unsigned char*>(declaration_.data()),
+                              static_cast<std::int32_t>(declaration_.size()), &block, &size, "pit37.xml", 0);
+             if (block)
+                 signedDocument.assign(reinterpret_cast<const char*>(block), static_cast<std::size_t>(size));
+             LocalFree(block);
+             return result;
+         }},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.name);
+        std::filesystem::remove(output());
+        test::whenShown<SignerForm>([](SignerForm& dialog) {
+            test::activate(dialog);
+            typeRecord(dialog, {});
+            // Gone under the dialog's feet, as another program might do.
+            SignerHub::settingKey().DeleteSubKeyTree(SignerForm::kSubKeyName);
+            click(&dialog.buttonSign());
+        });
+        const test::NothingShown<QMessageBox> noneShown("a message box");
+        std::string signedDocument;
+        EXPECT_EQ(form.sign(signedDocument), 1) << test::lastErrorText();
+        EXPECT_EQ(test::lastErrorText(), "");
+        EXPECT_EQ(signedDocument, withTypedDefaults(declaration_));
+    }
 }
 
 TEST_F(AuthorizingDataSignerFormTest, DisposingLeavesNoOutputOfAnUnfinishedSigning)
@@ -893,6 +928,41 @@ TEST_F(AuthorizingDataSignerFormTest, DisposingLeavesNoOutputOfAnUnfinishedSigni
     SignerForm form(SignerHub::settingKey(), parameters, input(declaration_).string(), output().string());
     test::expectDisposalLeavesNoOutput(form, output());
 }
+
+// The process holds its settings store open for its whole life; another
+// program takes the store away between two signings. The settings key and
+// the next signing go on in the store that the path names now.
+class StoreTakenAwaySigningTest : public AuthorizingDataSignerFormTest,
+                                  public testing::WithParamInterface<test::StoreTakenAway> {};
+
+TEST_P(StoreTakenAwaySigningTest, TheNextSigningRecordsItsDataInTheStoreAtThePath)
+{
+    const std::filesystem::path store = RegistryHive::currentUserFile();
+    const auto storeAtThePath = [&] { return RegistryHive::open(store, "HKEY_CURRENT_USER")->root(); };
+    const std::string component = TolmekRegistry::componentPath(TolmekRegistry::kSidrelComponentCodeId);
+    ASSERT_TRUE(test::runForked(1, [&](int) { GetParam().takeAway(store); }));
+
+    SignerHub::settingKey().CreateSubKey("Test").SetValue("po", RegistryValue::dword(2));
+    const auto written = storeAtThePath().OpenSubKey(component + "\\Test");
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->GetValue("po"), RegistryValue::dword(2));
+
+    ASSERT_EQ(signFile(declaration_,
+                       [](SignerForm& form) {
+                           typeRecord(form, {});
+                           click(&form.buttonSign());
+                       }),
+              1)
+        << test::lastErrorText();
+    EXPECT_EQ(test::readFile(output()), withTypedDefaults(declaration_));
+    const History history(storeAtThePath().CreateSubKey(component + "\\" + SignerForm::kSubKeyName + "\\" +
+                                                        SignerForm::kHistoryKeyName));
+    ASSERT_EQ(history.Count(), 1u);
+    EXPECT_EQ(history[0]->Identyfikator(), "44051401458");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, StoreTakenAwaySigningTest, testing::ValuesIn(test::kStoresTakenAway),
+                         [](const auto& parameter) { return std::string(parameter.param.name); });
 
 // XML documents that Debian packages ship, made by other programs: the
 // signed one is the input with the comment and the element before its

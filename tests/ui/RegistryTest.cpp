@@ -8,12 +8,16 @@
 #include "base/Clock.h"
 
 #include "DamagedStore.h"
+#include "FailingSqliteRead.h"
+#include "NewerStore.h"
+#include "StoreTakenAway.h"
 #include "UiTestSupport.h"
 #include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +25,8 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <stdexcept>
 
 namespace sidrel::ui {
 namespace {
@@ -230,6 +236,259 @@ TEST_F(RegistryTest, AStoreDamagedWhileOpenIsReplacedOnceForAllItsHolders)
         EXPECT_EQ(reread->GetValue("pierwszy"), RegistryValue::dword(1));
         EXPECT_EQ(reread->GetValue("drugi"), RegistryValue::dword(2));
     }
+}
+
+// Another process's claim on the store's write lock, made as SQLite makes
+// it while it waits for the readers to finish: a write lock on its pending
+// byte, past which no new reader gets. Held until the child is killed.
+std::unique_ptr<test::KillableChild> claimWriteLock(const std::filesystem::path& store)
+{
+    auto holder = std::make_unique<test::KillableChild>([store](const std::function<void()>& ready) {
+        constexpr off_t kPendingByte = 0x40000000;
+        struct flock pending {};
+        pending.l_type = F_WRLCK;
+        pending.l_whence = SEEK_SET;
+        pending.l_start = kPendingByte;
+        pending.l_len = 1;
+        const int file = ::open(store.c_str(), O_RDWR | O_CLOEXEC);
+        if (file >= 0 && fcntl(file, F_SETLK, &pending) == 0)
+            ready();
+    });
+    EXPECT_TRUE(holder->waitUntilReady()) << "the write lock of " << store << " was not claimed";
+    return holder;
+}
+
+// Several processes meet the damage at once, each looking at the store
+// again before moving it: it is kept aside once, every process goes on in
+// the one fresh store, and so does a process that held the store open.
+TEST(RegistryDamageTest, MetByManyProcessesAtOnceIsKeptAsideOnce)
+{
+    constexpr int kProcesses = 4;
+    for (const test::StoreDamage& damage : test::kStoreDamages) {
+        SCOPED_TRACE(damage.name);
+        const test::TempDir folder;
+        const std::filesystem::path store = folder / "registry.sqlite";
+        const auto open = [&] { return RegistryHive::open(store, "HKEY_CURRENT_USER"); };
+        const RegistryKey held = open()->root().CreateSubKey("Software\\Test");
+        held.SetValue("przed", RegistryValue::dword(0));
+        damage.damage(store);
+
+        EXPECT_TRUE(test::runForked(kProcesses, [&](int index) {
+            open()->root().CreateSubKey("Software\\Test").SetValue("p" + std::to_string(index),
+                                                                    RegistryValue::dword(1));
+        }));
+        held.SetValue("trzymany", RegistryValue::dword(2));
+        EXPECT_EQ(otherNamesBeside(store).size(), 1u);
+        std::vector<std::string> names = open()->root().OpenSubKey("Software\\Test")->GetValueNames();
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"p0", "p1", "p2", "p3", "trzymany"}));
+    }
+}
+
+// A failing disk fails a read now and then, and SQLite reports a failed
+// read of a page after the first as damage. The store is whole, though:
+// the call fails naming it, and it stays where it is, as it is, for the
+// next call; so it does when the second look at it is locked out.
+TEST(RegistryReadErrorTest, AFailedReadIsNoDamage)
+{
+    using Part = test::FailingSqliteRead::Part;
+    // What else happens at the failing read, before the second look.
+    enum class Meanwhile { Nothing, AnotherProcessClaimsTheWriteLock, TheNextReadFailsToo };
+    const struct {
+        const char* name;
+        bool whileOpen;
+        Part failing;
+        Meanwhile meanwhile;
+        const char* reason;
+    } cases[] = {
+        {"of a page, when opened", false, Part::LaterPage, Meanwhile::Nothing, "nie wykazało uszkodzenia"},
+        {"of a page, while open", true, Part::LaterPage, Meanwhile::Nothing, "nie wykazało uszkodzenia"},
+        {"of the header", true, Part::Header, Meanwhile::Nothing, "nie wykazało uszkodzenia"},
+        {"of a page, the second look locked out", true, Part::LaterPage, Meanwhile::AnotherProcessClaimsTheWriteLock,
+         "zablokowana przez inny program"},
+        {"of a page, and of a page in the second look", true, Part::LaterPage, Meanwhile::TheNextReadFailsToo,
+         "błąd odczytu"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::TempDir folder;
+        const std::filesystem::path store = folder / "registry.sqlite";
+        test::FailingSqliteRead disk;
+        const auto open = [&] { return RegistryHive::open(store, "HKEY_CURRENT_USER"); };
+        open()->root().CreateSubKey("Software\\Test").SetValue("v", RegistryValue::dword(1));
+        const std::shared_ptr<RegistryHive> held = c.whileOpen ? open() : nullptr;
+        // Another connection's write makes the held one read the pages again.
+        open()->root().CreateSubKey("Software\\Test").SetValue("w", RegistryValue::dword(2));
+        const std::string bytes = test::readFile(store);
+
+        std::unique_ptr<test::KillableChild> writer;
+        disk.failNextRead(c.failing, [&] {
+            if (c.meanwhile == Meanwhile::AnotherProcessClaimsTheWriteLock)
+                writer = claimWriteLock(store);
+            else if (c.meanwhile == Meanwhile::TheNextReadFailsToo)
+                disk.failNextRead();
+        });
+        try {
+            if (held)
+                (void)held->root().OpenSubKey("Software\\Test");
+            else
+                open();
+            ADD_FAILURE() << "no failure";
+        } catch (const RegistryDamagedError& failure) {
+            ADD_FAILURE() << "taken for damage: " << failure.message();
+        } catch (const RegistryError& failure) {
+            EXPECT_TRUE(failure.message().starts_with("Błąd odczytu bazy rejestru " + store.string()))
+                << failure.message();
+            EXPECT_NE(failure.message().find(c.reason), std::string::npos) << failure.message();
+        }
+        writer.reset();
+        EXPECT_TRUE(disk.failed()) << "no read failed";
+        EXPECT_EQ(otherNamesBeside(store), std::vector<std::string>{});
+        EXPECT_TRUE(test::readFile(store) == bytes) << "the store changed";
+
+        const auto key = (held ? held : open())->root().OpenSubKey("Software\\Test");
+        if (!key) {
+            ADD_FAILURE() << "the settings are gone";
+            continue;
+        }
+        EXPECT_EQ(key->GetValue("v"), RegistryValue::dword(1));
+        EXPECT_EQ(key->GetValue("w"), RegistryValue::dword(2));
+    }
+}
+
+// A store that a newer version of the program wrote with a newer SQLite
+// is no damage: every call that needs what this SQLite cannot read or
+// write fails naming the store, and the store stays as it is for the
+// version that wrote it.
+class NewerStoreTest : public testing::TestWithParam<test::NewerStore> {
+protected:
+    test::TempDir folder_;
+    std::filesystem::path store_ = folder_ / "registry.sqlite";
+};
+
+TEST_P(NewerStoreTest, IsLeftAsItIsAndEveryCallThatNeedsItFailsNamingIt)
+{
+    const auto open = [&] { return RegistryHive::open(store_, "HKEY_CURRENT_USER"); };
+    open()->root().CreateSubKey("Software\\Test").SetValue("v", RegistryValue::dword(1));
+    GetParam().make(store_);
+    const std::string bytes = test::readFile(store_);
+
+    const auto expectRefused = [&](const char* what, const std::function<void()>& call) {
+        try {
+            call();
+            ADD_FAILURE() << what << ": no failure";
+        } catch (const RegistryDamagedError& failure) {
+            ADD_FAILURE() << what << ": taken for damage: " << failure.message();
+        } catch (const RegistryError& failure) {
+            EXPECT_TRUE(failure.message().starts_with("Błąd bazy rejestru " + store_.string())) << failure.message();
+            EXPECT_NE(failure.message().find("nowszą wersję programu"), std::string::npos) << failure.message();
+        }
+    };
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        expectRefused("a write", [&] { open()->root().CreateSubKey("Software\\Nowy"); });
+        if (GetParam().readable)
+            EXPECT_EQ(open()->root().OpenSubKey("Software\\Test")->GetValue("v"), RegistryValue::dword(1));
+        else
+            expectRefused("a read", [&] { (void)open()->root().OpenSubKey("Software\\Test"); });
+    }
+    EXPECT_EQ(otherNamesBeside(store_), std::vector<std::string>{});
+    EXPECT_TRUE(test::readFile(store_) == bytes) << "the store changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, NewerStoreTest, testing::ValuesIn(test::kNewerStores),
+                         [](const auto& parameter) { return std::string(parameter.param.name); });
+
+// A process holds its store open for its whole life. When another program
+// takes the store away, the keys of the process go on in the store that
+// the path names now.
+class StoreTakenAwayTest : public testing::TestWithParam<test::StoreTakenAway> {
+protected:
+    test::TempDir folder_;
+    std::filesystem::path store_ = folder_ / "registry.sqlite";
+};
+
+TEST_P(StoreTakenAwayTest, TheKeysOfTheProcessGoOnInTheStoreAtThePath)
+{
+    const RegistryKey key = RegistryHive::open(store_, "HKEY_CURRENT_USER")->root().CreateSubKey("Software\\Test");
+    key.SetValue("przed", RegistryValue::dword(1));
+    ASSERT_TRUE(test::runForked(1, [&](int) { GetParam().takeAway(store_); }));
+
+    key.SetValue("po", RegistryValue::dword(2));
+    EXPECT_EQ(key.GetValueNames(), std::vector<std::string>{"po"});
+    const auto reread = RegistryHive::open(store_, "HKEY_CURRENT_USER")->root().OpenSubKey("Software\\Test");
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(reread->GetValue("po"), RegistryValue::dword(2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, StoreTakenAwayTest, testing::ValuesIn(test::kStoresTakenAway),
+                         [](const auto& parameter) { return std::string(parameter.param.name); });
+
+// Put in the store's place under a process that holds it: what is no
+// store fails every call naming the file, and is left as it is, until the
+// user takes it away.
+TEST(StoreReplacedByNoStoreTest, FailsTheCallsNamingItUntilItIsGone)
+{
+    const struct {
+        const char* name;
+        void (*replace)(const std::filesystem::path& store);
+    } replacements[] = {
+        {"folder", [](const std::filesystem::path& store) { std::filesystem::create_directory(store); }},
+        {"link to nothing",
+         [](const std::filesystem::path& store) { std::filesystem::create_symlink(store.string() + ".brak", store); }},
+        {"link to a device",
+         [](const std::filesystem::path& store) { std::filesystem::create_symlink("/dev/null", store); }},
+        {"pipe",
+         [](const std::filesystem::path& store) {
+             if (mkfifo(store.c_str(), 0600) != 0)
+                 throw std::runtime_error("mkfifo failed");
+         }},
+    };
+    for (const auto& r : replacements) {
+        SCOPED_TRACE(r.name);
+        const test::TempDir folder;
+        const std::filesystem::path store = folder / "registry.sqlite";
+        const RegistryKey key = RegistryHive::open(store, "HKEY_CURRENT_USER")->root().CreateSubKey("Software\\Test");
+        ASSERT_TRUE(test::runForked(1, [&](int) {
+            std::filesystem::remove(store);
+            r.replace(store);
+        }));
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            try {
+                key.SetValue("v", RegistryValue::dword(1));
+                ADD_FAILURE() << "attempt " << attempt << ": no failure";
+            } catch (const RegistryError& failure) {
+                EXPECT_TRUE(failure.message().starts_with("Nie można otworzyć bazy rejestru " + store.string() + ": "))
+                    << failure.message();
+            }
+        }
+        EXPECT_EQ(otherNamesBeside(store), std::vector<std::string>{});
+        std::filesystem::remove(store);
+        key.SetValue("v", RegistryValue::dword(1));
+        EXPECT_EQ(RegistryHive::open(store, "HKEY_CURRENT_USER")->root().OpenSubKey("Software\\Test")->GetValue("v"),
+                  RegistryValue::dword(1));
+    }
+}
+
+// Taken away between the hive's look at the path and the write: SQLite
+// refuses to write a file that its path no longer names, and the write
+// runs again in the store at the path.
+TEST(StoreTakenAwayDuringAWriteTest, TheWriteRunsAgainInTheStoreAtThePath)
+{
+    const test::TempDir folder;
+    const std::filesystem::path store = folder / "registry.sqlite";
+    const RegistryKey key = RegistryHive::open(store, "HKEY_CURRENT_USER")->root().CreateSubKey("Software\\Test");
+    key.SetValue("licznik", RegistryValue::dword(5));
+    int runs = 0;
+    key.UpdateValue("licznik", [&](const std::optional<RegistryValue>& current) {
+        if (++runs == 1)
+            test::moveStoreAside(store);
+        return RegistryValue::dword(current ? current->asDWord() + 1 : 1);
+    });
+    EXPECT_EQ(runs, 2);
+    const auto reread = RegistryHive::open(store, "HKEY_CURRENT_USER")->root().OpenSubKey("Software\\Test");
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(reread->GetValue("licznik"), RegistryValue::dword(1));
 }
 
 // Under a name no earlier damaged copy has taken, a companion's included,

@@ -12,6 +12,7 @@
 #include "ChildFindings.h"
 #include "DamagedStore.h"
 #include "HeldDatabaseLock.h"
+#include "NewerStore.h"
 #include "UiTestSupport.h"
 #include "support/AuthorizingDataSamples.h"
 #include "support/TempDir.h"
@@ -302,6 +303,44 @@ TEST_P(DamagedStoreDeathTest, IsKeptAsideAndTheCallSignsWithAFreshStore)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DamagedStoreDeathTest, testing::ValuesIn(test::kStoreDamages),
+                         [](const auto& parameter) { return std::string(parameter.param.name); });
+
+// Runs in a child process, where the key has not been opened yet. A store
+// of a newer version of the program fails every call that needs it, with
+// a message naming it, and stays as it is.
+[[noreturn]] void signOverANewerStore(const test::NewerStore& newer, const std::filesystem::path& folder)
+{
+    const std::filesystem::path config = folder / "config";
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    const std::filesystem::path store = storeIn(config);
+    RegistryHive::open(store, "HKEY_CURRENT_USER");
+    newer.make(store);
+    const std::string bytes = test::readFile(store);
+    test::ChildFindings found;
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        const std::int32_t result = callThatNeedsTheKey();
+        const std::string text = test::lastErrorText();
+        found.expect(result == -10, "attempt " + std::to_string(attempt) + " gave " + std::to_string(result));
+        found.expect(text.find(store.string()) != std::string::npos &&
+                         text.find("nowszą wersję programu") != std::string::npos,
+                     "attempt " + std::to_string(attempt) + " said: " + text);
+    }
+    found.expect(damagedCopies(store).empty(), "the store was moved aside");
+    found.expect(test::readFile(store) == bytes, "the store changed");
+    found.finish();
+}
+
+class NewerStoreDeathTest : public testing::TestWithParam<test::NewerStore> {
+protected:
+    test::TempDir folder_;
+};
+
+TEST_P(NewerStoreDeathTest, FailsTheCallsNamingItAndStaysAsItIs)
+{
+    EXPECT_EXIT(signOverANewerStore(GetParam(), folder_.path()), testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, NewerStoreDeathTest, testing::ValuesIn(test::kNewerStores),
                          [](const auto& parameter) { return std::string(parameter.param.name); });
 
 // Runs in a child process. Another process holds the store's lock for a

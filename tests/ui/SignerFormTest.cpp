@@ -440,6 +440,57 @@ TEST_F(SignerFormTest, PodpiszBuforHandsOverTheSignedDocumentOrNothing)
     EXPECT_EQ(parameter(kSignedUsing), jan.thumbprint());
 }
 
+// The pick is counted in the ranking once the document is signed: a store
+// that cannot take it then neither fails the signing nor holds back its
+// output.
+TEST_F(SignerFormTest, ARankingThatCannotBeWrittenLeavesTheSigningDone)
+{
+    const test::TestCertificate jan = addToSoftStore("jan", "Jan Kowalski", "44051401458");
+    const struct {
+        const char* name;
+        std::function<std::int32_t(std::string& signedDocument)> sign;
+    } forms[] = {
+        {"PodpiszPlik",
+         [&](std::string& signedDocument) {
+             const std::int32_t result = PodpiszPlik(0, 1, input().c_str(), output().c_str(), 0);
+             if (std::filesystem::exists(output()))
+                 signedDocument = test::readFile(output());
+             return result;
+         }},
+        {"PodpiszBufor",
+         [&](std::string& signedDocument) {
+             unsigned char* block = nullptr;
+             std::int32_t size = 0;
+             const std::int32_t result =
+                 PodpiszBufor(0, 1, reinterpret_cast<const unsigned char*>(kInvoice.data()),
+                              static_cast<std::int32_t>(kInvoice.size()), &block, &size, "faktura.xml", 0);
+             if (block)
+                 signedDocument.assign(reinterpret_cast<const char*>(block), static_cast<std::size_t>(size));
+             LocalFree(block);
+             return result;
+         }},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.name);
+        std::filesystem::remove(output());
+        test::whenShown<SignerForm>([](SignerForm& dialog) {
+            // Gone under the dialog's feet, as another program might do.
+            SignerHub::settingKey().DeleteSubKeyTree(SignerForm::kSubKeyName);
+            click(&dialog.selectButton());
+        });
+        const test::NothingShown<QMessageBox> noneShown("a message box");
+        std::string signedDocument;
+        EXPECT_EQ(form.sign(signedDocument), 1) << test::lastErrorText();
+        EXPECT_EQ(test::lastErrorText(), "");
+        if (signedDocument.empty()) {
+            ADD_FAILURE() << "no signed document";
+            continue;
+        }
+        EXPECT_EQ(countSignedBy(signaturesIn(signedDocument), jan), 1u);
+        EXPECT_EQ(parameter(kSignedUsing), jan.thumbprint());
+    }
+}
+
 TEST_F(SignerFormTest, APdfIsSignedThroughTheBuffer)
 {
     const test::TestCertificate jan = addToSoftStore("jan", "Jan Kowalski", "44051401458");

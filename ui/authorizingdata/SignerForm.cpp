@@ -383,7 +383,12 @@ void SignerForm::sign()
     }
     if (!signSuccess_)
         return;
-    recordUse();
+    // The output is complete: a history that cannot be written must not
+    // turn the signing into a failure.
+    try {
+        recordUse();
+    } catch (...) {
+    }
     accept();
 }
 

@@ -36,7 +36,8 @@ namespace AuthorizingData::Forms {
 // from the per-user history of earlier signings; Podpisz validates them,
 // asks before signing a document that already carries the same data,
 // appends the authorizing-data element, records the use in the history
-// and closes with Accepted.
+// (a history that cannot be written then does not fail the signing) and
+// closes with Accepted.
 class SignerForm : public DialogBase {
     Q_OBJECT
 

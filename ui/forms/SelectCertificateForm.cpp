@@ -203,8 +203,14 @@ void SelectCertificateForm::pressSelect()
         handler(cancel);
     if (cancel)
         return;
-    if (!selectedCertificate_.isNull())
-        CertificateInfo::UpdateRanking(settingKey_, selectedCertificate_);
+    if (!selectedCertificate_.isNull()) {
+        // The ranking only orders the list: a handler may have signed
+        // already, and a store that cannot count the pick must not undo it.
+        try {
+            CertificateInfo::UpdateRanking(settingKey_, selectedCertificate_);
+        } catch (...) {
+        }
+    }
     accept();
 }
 

@@ -27,7 +27,8 @@ class CertificateListModel;
 // used first, shows why a certificate is unsuitable, and lets the user pick
 // one. It never signs by itself: pressing Select raises ButtonSelectClick,
 // whose handlers may cancel; an uncancelled select counts the pick below
-// the dialog's registry key and closes the dialog with Accepted.
+// the dialog's registry key (where it can: a handler may have signed
+// already) and closes the dialog with Accepted.
 class SelectCertificateForm : public DialogBase {
     Q_OBJECT
 

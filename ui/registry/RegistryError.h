@@ -18,4 +18,12 @@ public:
     using RegistryError::RegistryError;
 };
 
+// The file that the connection holds is no longer the hive's store:
+// another program moved, deleted or replaced it (SQLite refuses to write a
+// file that its path no longer names), or emptied it (its tables are gone).
+class SIDREL_CXX_API RegistryStoreLostError : public RegistryError {
+public:
+    using RegistryError::RegistryError;
+};
+
 }  // namespace sidrel::ui

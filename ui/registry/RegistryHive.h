@@ -12,6 +12,7 @@
 namespace sidrel::ui {
 
 class RegistryKey;
+struct RegistryStoreCheck;
 
 // One registry hive: a tree of keys with typed values, kept in one SQLite
 // database file (RegistryStoreFile: private to its user, a damaged one kept
@@ -21,8 +22,12 @@ class RegistryKey;
 //
 // The hive holds only settings that can start again empty (the certificate
 // ranking, the authorizing-data history): when SQLite finds its file
-// damaged, at opening or later, the file is moved aside, a fresh one is
-// made and the operation runs again on it.
+// damaged, at opening or later, and a second look confirms it, the file is
+// moved aside, a fresh one is made and the operation runs again on it.
+// Unconfirmed damage (a failed read of a failing disk) fails the operation
+// and leaves the file as it is. A file that another program moves, deletes,
+// replaces or empties while the hive holds it is let go: the hive goes on
+// in the file that its path names then.
 //
 // Used from one thread; keys opened from the hive keep it open.
 class RegistryHive : public std::enable_shared_from_this<RegistryHive> {
@@ -37,23 +42,30 @@ public:
     static std::filesystem::path currentUserFile();
     // Opens it; a failure tells the user which file could not be opened and why.
     static std::shared_ptr<RegistryHive> currentUser();
+    // That failure, made in the handler of `failure`.
+    static RegistryError currentUserFailure(const std::filesystem::path& file, const RegistryError& failure);
 
     RegistryKey root(bool writable = true);
 
     const std::filesystem::path& file() const noexcept { return file_; }
     const std::string& rootName() const noexcept { return rootName_; }
     // The open connection; after a damaged file could not be replaced, an
-    // attempt to replace it again.
+    // attempt to replace it again. Outside a transaction, when the path
+    // names another file than the one open, or none, the file at the path
+    // (made when missing).
     sqlite3* connection();
 
-    // Counts the fresh files made in place of damaged ones: a key id of an
-    // earlier generation names nothing in the current file.
+    // Counts the files the hive has held: a key id of an earlier generation
+    // names nothing in the current file.
     std::uint64_t generation() const noexcept { return generation_; }
 
     // Runs `operation`. When SQLite finds the file damaged and no
-    // transaction is open around the operation, moves the file aside, makes
-    // a fresh one and runs the operation once more; inside a transaction
-    // the failure goes to the outermost operation, which does that.
+    // transaction is open around the operation, looks at the file again
+    // and, when the damage is confirmed, moves the file aside, makes a fresh
+    // one and runs the operation once more; when the file is no longer the
+    // store (moved away, emptied), opens the file at the path and runs the
+    // operation once more. Inside a transaction the failure goes to the
+    // outermost operation, which does that.
     template <class Operation>
     decltype(auto) recovering(Operation&& operation)
     {
@@ -63,6 +75,8 @@ public:
             return operation();
         } catch (const RegistryDamagedError&) {
             replaceDamagedFile();
+        } catch (const RegistryStoreLostError&) {
+            reopen();
         }
         return operation();
     }
@@ -84,6 +98,11 @@ private:
     // the tables.
     void connect(const std::optional<RegistryStoreFile::Identity>& damagedIdentity = std::nullopt);
     void replaceDamagedFile();
+    // The failure of an operation whose damage the second look at the file
+    // did not confirm.
+    RegistryError notDamaged(const RegistryStoreCheck& check) const;
+    // Lets the open file go for the one at the path.
+    void reopen();
 
     std::filesystem::path file_;
     std::string rootName_;

@@ -48,11 +48,12 @@ std::filesystem::path withSuffix(const std::filesystem::path& file, const std::s
 
 }  // namespace
 
-RegistryStoreFile::FolderLock::FolderLock(const std::filesystem::path& file)
+RegistryStoreFile::FolderLock::FolderLock(const std::filesystem::path& file, Mode mode)
     : folder_(::open(file.parent_path().empty() ? "." : file.parent_path().c_str(),
                      O_RDONLY | O_DIRECTORY | O_CLOEXEC))
 {
-    while (folder_ >= 0 && ::flock(folder_, LOCK_EX) != 0 && errno == EINTR) {
+    const int operation = mode == Mode::Shared ? LOCK_SH : LOCK_EX;
+    while (folder_ >= 0 && ::flock(folder_, operation) != 0 && errno == EINTR) {
     }
 }
 

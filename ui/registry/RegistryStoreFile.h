@@ -36,10 +36,12 @@ public:
     // While it lives, no other process prepares or moves aside a store of
     // the same folder, which must exist (a lock on the folder; where the
     // file system has no such lock, the identity check before a move stands
-    // alone).
+    // alone). A shared lock only keeps the store where it is: several
+    // processes may hold one at once.
     class FolderLock {
     public:
-        explicit FolderLock(const std::filesystem::path& file);
+        enum class Mode { Exclusive, Shared };
+        explicit FolderLock(const std::filesystem::path& file, Mode mode = Mode::Exclusive);
         ~FolderLock();
         FolderLock(const FolderLock&) = delete;
         FolderLock& operator=(const FolderLock&) = delete;

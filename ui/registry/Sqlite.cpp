@@ -1,6 +1,7 @@
 #include "registry/Sqlite.h"
 
 #include "registry/RegistryError.h"
+#include "registry/SqliteHeader.h"
 
 #include <limits>
 
@@ -8,19 +9,21 @@ namespace sidrel::ui::sqlite {
 
 namespace {
 
-// What a failure means, in Polish for those a user can meet.
-std::string failureText(sqlite3* connection, int result)
+// SQLite's words for what a newer SQLite may write into a database: a
+// schema format past the one it knows, an index under a collation it does
+// not have.
+bool isNewerFormatText(std::string_view message)
 {
-    switch (result & 0xFF) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED: return "baza jest zablokowana przez inny program";
-    case SQLITE_READONLY: return "baza jest tylko do odczytu";
-    case SQLITE_CANTOPEN: return "nie można otworzyć pliku bazy ani jej dziennika";
-    case SQLITE_FULL: return "brak miejsca na dysku";
-    case SQLITE_CORRUPT: return "baza jest uszkodzona";
-    case SQLITE_NOTADB: return "plik nie jest bazą danych";
-    default: return connection ? sqlite3_errmsg(connection) : sqlite3_errstr(result);
-    }
+    return message == "unsupported file format" || message.starts_with("no such collation sequence");
+}
+
+// The store's statements name only its own tables: a file without them was
+// emptied under the connection (SQLite takes an empty file for an empty
+// database).
+bool tablesAreGone(sqlite3* connection, int result)
+{
+    return (result & 0xFF) == SQLITE_ERROR && connection &&
+           std::string_view(sqlite3_errmsg(connection)).starts_with("no such table");
 }
 
 [[noreturn]] void fail(sqlite3* connection, int result, std::string_view what)
@@ -29,13 +32,52 @@ std::string failureText(sqlite3* connection, int result)
     if (const char* file = connection ? sqlite3_db_filename(connection, "main") : nullptr; file && *file)
         message.append(file).append(" ");
     message.append("(SQLite, ").append(what).append("): ").append(failureText(connection, result)).append(".");
-    const int primary = result & 0xFF;
-    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
+    if (fileFault(connection, result) == FileFault::Damaged)
         throw RegistryDamagedError(message);
+    if (result == SQLITE_READONLY_DBMOVED || tablesAreGone(connection, result))
+        throw RegistryStoreLostError(message);
     throw RegistryError(message);
 }
 
 }  // namespace
+
+FileFault fileFault(sqlite3* connection, int result)
+{
+    switch (result & 0xFF) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return FileFault::Damaged;
+    case SQLITE_ERROR:
+        return connection && isNewerFormatText(sqlite3_errmsg(connection)) ? FileFault::Newer : FileFault::None;
+    default: return FileFault::None;
+    }
+}
+
+std::string failureText(sqlite3* connection, int result)
+{
+    switch (result & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return "baza jest zablokowana przez inny program";
+    case SQLITE_READONLY: {
+        if (result == SQLITE_READONLY_DBMOVED)
+            return "plik bazy został przeniesiony, usunięty lub zastąpiony innym";
+        const auto header = connection ? Header::of(connection) : std::nullopt;
+        if (header && header->unwritable())
+            return "baza została zapisana przez nowszą wersję programu, która pozwala tej wersji tylko ją odczytać";
+        return "baza jest tylko do odczytu";
+    }
+    case SQLITE_CANTOPEN: return "nie można otworzyć pliku bazy ani jej dziennika";
+    case SQLITE_IOERR: return "błąd odczytu lub zapisu pliku bazy na dysku";
+    case SQLITE_FULL: return "brak miejsca na dysku";
+    case SQLITE_CORRUPT: return "baza jest uszkodzona";
+    case SQLITE_NOTADB: return "plik nie jest bazą danych";
+    default:
+        if (fileFault(connection, result) == FileFault::Newer)
+            return kWrittenByNewerVersion;
+        if (tablesAreGone(connection, result))
+            return "plik bazy został opróżniony przez inny program";
+        return connection ? sqlite3_errmsg(connection) : sqlite3_errstr(result);
+    }
+}
 
 void check(sqlite3* connection, int result, int expected, std::string_view what)
 {

@@ -13,7 +13,8 @@
 // Owning handles for SQLite: a connection, a prepared statement and a
 // transaction. Failures are RegistryError naming the database file, in
 // Polish where a user can meet them; RegistryDamagedError when SQLite finds
-// the database malformed or no database.
+// the database malformed or no database (which a second look must confirm:
+// SQLite reports a failed read of a page as damage too).
 namespace sidrel::ui::sqlite {
 
 struct ConnectionDeleter {
@@ -28,6 +29,21 @@ struct StatementDeleter {
 // Opens a database file that exists (RegistryStoreFile makes it); every
 // lock waits up to `busyTimeoutMs` for another connection to let go.
 Connection open(const std::filesystem::path& file, int busyTimeoutMs);
+
+// What a failure says of the database file itself.
+enum class FileFault {
+    None,
+    Damaged,  // malformed, or no database at all
+    Newer,    // written by a newer SQLite with what this one cannot read
+};
+FileFault fileFault(sqlite3* connection, int result);
+
+// What a failure means, in Polish for those a user can meet.
+std::string failureText(sqlite3* connection, int result);
+
+// A database that a newer SQLite wrote, in the words of the failures.
+inline constexpr const char* kWrittenByNewerVersion =
+    "baza została zapisana przez nowszą wersję programu i nie może zostać odczytana";
 
 // Runs statements without results.
 void execute(sqlite3* connection, const char* sql);

@@ -14,7 +14,13 @@ RegistryKey TolmekRegistry::CurrentUserKey(int componentCodeId, std::string_view
     std::string path = componentPath(componentCodeId);
     if (!subPath.empty())
         path.append("\\").append(subPath);
-    return RegistryHive::currentUser()->root().CreateSubKey(path);
+    const std::shared_ptr<RegistryHive> hive = RegistryHive::currentUser();
+    // The first write: a store that may only be read opens, and fails here.
+    try {
+        return hive->root().CreateSubKey(path);
+    } catch (const RegistryError& failure) {
+        throw RegistryHive::currentUserFailure(hive->file(), failure);
+    }
 }
 
 }  // namespace sidrel::ui
