@@ -20,7 +20,8 @@ namespace sidrel {
 // (its message says why), an address that is not https, too many
 // redirects, and a final reply status of 400 or more (HttpError::status()
 // holds it; for a refused redirect, the redirect's status). A transfer
-// that the request's whileWaiting hook ends throws TransferCancelledError.
+// that the request's waiter cancels (HttpRequest::waitFor) throws
+// TransferCancelledError.
 class SIDREL_CXX_API HttpClient {
 public:
     static constexpr int kMaxRedirects = 20;

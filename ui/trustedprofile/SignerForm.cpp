@@ -1,6 +1,7 @@
 #include "trustedprofile/SignerForm.h"
 
 #include "browser/BrowserProfile.h"
+#include "browser/EventLoopTransferWaiter.h"
 #include "browser/WebView2Extended.h"
 #include "forms/CertificateDetailsDialog.h"
 #include "forms/ClickableLabel.h"
@@ -12,9 +13,9 @@
 #include "trustedprofile/BrowserCookies.h"
 #include "trustedprofile/StatusLineTexts.h"
 
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScopedValueRollback>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWebEngineProfile>
@@ -36,9 +37,8 @@ constexpr int kToolbarHeight = 30;
 constexpr double kZoomStep = 0.25;
 constexpr double kZoomMinimum = 0.25;
 constexpr double kZoomMaximum = 5.0;
-// The longest the window's input is handled at a time while the core
-// waits on the service.
-constexpr int kInputSliceMs = 20;
+// How soon a finalization that found a call of the core under way looks again.
+constexpr int kCallBusyRetryMs = 50;
 
 void showImage(QLabel& label, const char* image)
 {
@@ -77,7 +77,11 @@ SignerForm::SignerForm(std::optional<RegistryKey> settingKey, signingcore::Owned
       signerCore_(std::move(core))
 {
     layOut();
-    signerCore_->setWhileWaiting([this] { return takeInputWhileWaiting(); });
+    // Whatever the waits let in (a close, a click, a navigation) finds a
+    // call of the core on the stack: closing only marks the window closed
+    // and the wait ends as a cancel, a finalization waits for the call, and
+    // the core is disposed of only after the modal loop has returned.
+    signerCore_->setTransferWaiter(EventLoopTransferWaiter([this] { return closed_; }));
     startBrowser(runtime);
 }
 
@@ -271,22 +275,31 @@ void SignerForm::finalize()
     finalizing_ = true;
     // The cookies are read on a later turn, once the cookie changes of the
     // page just loaded have reached the profile's mirror.
-    defer([this] {
-        if (closed_)
-            return;
-        sendCookiesToCore();
-        const std::optional<bool> received = callService(&SignerCore::ReceiveFile);
-        if (!received)
-            return;
-        if (!*received)
-            throw SignerException(signerCore_->ReceiveFileMessage().value_or(""));
-        browser_->Stop();
-        accept();
-    });
+    defer([this] { receiveFile(); });
+}
+
+void SignerForm::receiveFile()
+{
+    if (closed_)
+        return;
+    // The upload's wait let this in: the download follows once it has returned.
+    if (callingService_) {
+        defer([this] { receiveFile(); }, kCallBusyRetryMs);
+        return;
+    }
+    sendCookiesToCore();
+    const std::optional<bool> received = callService(&SignerCore::ReceiveFile);
+    if (!received)
+        return;
+    if (!*received)
+        throw SignerException(signerCore_->ReceiveFileMessage().value_or(""));
+    browser_->Stop();
+    accept();
 }
 
 std::optional<bool> SignerForm::callService(bool (SignerCore::*call)())
 {
+    const QScopedValueRollback calling(callingService_, true);
     try {
         return (*signerCore_.*call)();
     } catch (const TransferCancelledError&) {
@@ -294,16 +307,6 @@ std::optional<bool> SignerForm::callService(bool (SignerCore::*call)())
             throw;
         return std::nullopt;
     }
-}
-
-bool SignerForm::takeInputWhileWaiting()
-{
-    // Whatever arrives here (a close, a click, a navigation) finds a call
-    // of the core on the stack: closing only marks the window closed, a
-    // finalisation under way keeps out a second one, and the core is
-    // disposed of only after the modal loop has returned.
-    QCoreApplication::processEvents(QEventLoop::AllEvents, kInputSliceMs);
-    return !closed_;
 }
 
 void SignerForm::sendCookiesToCore()
@@ -341,8 +344,19 @@ void SignerForm::reload()
 
 void SignerForm::showCertificate()
 {
-    const std::optional<sidrel::Certificate> certificate = browser_->Certificate();
-    if (!certificate)
+    // A click while the probe runs finds it under way.
+    if (showingCertificate_)
+        return;
+    const QScopedValueRollback showing(showingCertificate_, true);
+    std::optional<sidrel::Certificate> certificate;
+    try {
+        certificate = browser_->Certificate();
+    } catch (const TransferCancelledError&) {
+        if (!closed_)
+            throw;
+        return;
+    }
+    if (!certificate || closed_)
         return;
     CertificateDetailsDialog details(*certificate, this);
     details.run();
@@ -395,8 +409,15 @@ void SignerForm::refreshDisplay()
 void SignerForm::done(int result)
 {
     closed_ = true;
-    if (browser_)
+    if (browser_) {
         browser_->Stop();
+        browser_->certificateProbe().cancel();
+    }
+    // A page's box or the certificate window goes with the window (a failure
+    // can close it under them), so that the waits beneath them end now.
+    for (QDialog* over : findChildren<QDialog*>(Qt::FindDirectChildrenOnly))
+        if (over->isVisible())
+            over->reject();
     DialogBase::done(result);
 }
 
