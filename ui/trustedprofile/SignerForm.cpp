@@ -8,6 +8,7 @@
 #include "forms/DesignFont.h"
 #include "forms/ElidedLabel.h"
 #include "forms/SigningCoreParts.h"
+#include "forms/WindowEscapeFilter.h"
 #include "images/Images.h"
 #include "signing/SignerException.h"
 #include "trustedprofile/BrowserCookies.h"
@@ -300,6 +301,7 @@ void SignerForm::receiveFile()
 std::optional<bool> SignerForm::callService(bool (SignerCore::*call)())
 {
     const QScopedValueRollback calling(callingService_, true);
+    const WindowEscapeFilter escape(*this);
     try {
         return (*signerCore_.*call)();
     } catch (const TransferCancelledError&) {

@@ -53,9 +53,9 @@ namespace sidrel::ui::TrustedProfile::Forms {
 // The window takes input while the core waits on the service (the upload
 // and the download with their requests), and the transfer goes on whatever
 // window opens over it meanwhile (a page's box, the certificate window). It
-// can be closed then too: the request is abandoned and the signing ends as
-// cancelled. One call of the core runs at a time; a finalization that comes
-// during the upload waits for it.
+// can be closed then too, with Esc wherever the focus is: the request is
+// abandoned and the signing ends as cancelled. One call of the core runs at
+// a time; a finalization that comes during the upload waits for it.
 class SignerForm : public DialogBase {
     Q_OBJECT
 

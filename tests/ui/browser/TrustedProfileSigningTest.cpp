@@ -21,6 +21,7 @@
 
 #include <sidrel/sig_ui.h>
 
+#include <QApplication>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -383,8 +384,20 @@ TEST_F(TrustedProfileSigningTest, ARefusedUploadEndsTheSigningWithTheClientsMess
     EXPECT_TRUE(stub_.requestsFor(Stub::kSelectFilePagePath).empty());
 }
 
+// Makes the dialog the active window with the keyboard focus in its page
+// (the browser's widget that takes the keys), as a user who clicked into
+// the page has it; that widget, or none when the focus is elsewhere.
+QWidget* focusInThePage(SignerForm& dialog)
+{
+    test::activate(dialog);
+    dialog.browser().setFocus();
+    QWidget* focused = QApplication::focusWidget();
+    return focused && dialog.browser().isAncestorOf(focused) ? focused : nullptr;
+}
+
 // The service keeps the client waiting on one request, a byte every two
-// seconds, and the user closes the window meanwhile.
+// seconds, and the user closes the window meanwhile: Esc goes with the
+// focus in the page, as a user's key comes from the window system.
 struct StalledCallCase {
     const char* name;
     const char* path;
@@ -409,16 +422,26 @@ TEST_P(TrustedProfileStalledCallTest, ClosingTheWindowMeanwhileCancelsAtOnce)
         reply.pauseBetweenPieces = std::chrono::seconds(2);
         *arrived = Clock::now().time_since_epoch().count();
     });
+    // Where the focus was when Esc went, and whether the window stayed open after it.
+    QWidget* focused = nullptr;
+    bool escapeIgnored = false;
     const DialogHook hook([&](SignerForm& dialog) {
         auto* watch = new QTimer(&dialog);
-        QObject::connect(watch, &QTimer::timeout, &dialog, [&c, &dialog, watch, arrived] {
+        QObject::connect(watch, &QTimer::timeout, &dialog, [&, watch, arrived] {
             if (*arrived == 0)
                 return;
             watch->stop();
-            if (c.close == StalledCallCase::Close::EscapeKey)
-                QTest::keyClick(&dialog, Qt::Key_Escape);
-            else
+            if (c.close == StalledCallCase::Close::CloseBox) {
                 dialog.close();
+                return;
+            }
+            focused = focusInThePage(dialog);
+            QTest::keyClick(dialog.windowHandle(), Qt::Key_Escape);
+            // The reply would go on for minutes: a window that stays open is closed after a while.
+            if (!test::waitFor([&dialog] { return !dialog.isVisible(); }, std::chrono::seconds(10))) {
+                escapeIgnored = true;
+                dialog.close();
+            }
         });
         watch->start(10);
     });
@@ -436,6 +459,10 @@ TEST_P(TrustedProfileStalledCallTest, ClosingTheWindowMeanwhileCancelsAtOnce)
 
     EXPECT_EQ(result, 0);
     EXPECT_EQ(test::lastErrorText(), "");
+    if (c.close == StalledCallCase::Close::EscapeKey) {
+        EXPECT_NE(focused, nullptr) << "the focus was not in the page";
+        EXPECT_FALSE(escapeIgnored) << "Esc left the window open";
+    }
     if (c.form == StalledCallCase::Form::File) {
         EXPECT_FALSE(std::filesystem::exists(output));
     } else {
@@ -704,6 +731,47 @@ TEST_F(TrustedProfileSigningTest, AFinalizationThatComesDuringTheUploadWaitsForI
     EXPECT_FALSE(*nested) << "the download began inside the upload";
     EXPECT_EQ(test::readFile(output), Stub::signedDocument());
     EXPECT_EQ(stub_.requestsFor(Stub::kValidateSignedPath).size(), 1u);
+}
+
+TEST_F(TrustedProfileSigningTest, OutsideATransferEscInThePageIsThePages)
+{
+    stub_.reply(Stub::kSelectFilePagePath,
+                Stub::portalPage("Wybierz dokument", {},
+                                 "<script>document.addEventListener('keydown', e => {"
+                                 " if (e.key === 'x') document.title = 'x';"
+                                 " if (e.key === 'Escape') document.title = 'Esc'; });</script>"));
+    QWidget* focused = nullptr;
+    bool reachedThePage = false;
+    bool stayedOpen = false;
+    const DialogHook hook = observe([&](SignerForm& dialog) {
+        if (dialog.CurrentWebPage() != WebPageStage::SelectFilePage ||
+            dialog.CurrentBrowserStage() != BrowserStage::NavigationSuccess)
+            return;
+        later(dialog, [&] {
+            focused = focusInThePage(dialog);
+            const auto titled = [&dialog](const char16_t* title, std::chrono::seconds bound) {
+                return test::waitFor([&] { return dialog.windowTitle() == title; }, bound);
+            };
+            // A key that comes before the page takes input goes on to the
+            // window: an x goes again until one has reached the page.
+            if (test::waitFor([&] {
+                    QTest::keyClick(dialog.windowHandle(), Qt::Key_X);
+                    return titled(u"x", std::chrono::seconds(1));
+                })) {
+                QTest::keyClick(dialog.windowHandle(), Qt::Key_Escape);
+                reachedThePage = titled(u"Esc", std::chrono::seconds(20));
+                // The browser has done with Esc once the next key has reached the page.
+                QTest::keyClick(dialog.windowHandle(), Qt::Key_X);
+                stayedOpen = titled(u"x", std::chrono::seconds(20)) && dialog.isVisible();
+            }
+            dialog.reject();
+        });
+    });
+
+    EXPECT_EQ(signFile(folder_ / "podpisany.xml"), 0);
+    EXPECT_NE(focused, nullptr) << "the focus was not in the page";
+    EXPECT_TRUE(reachedThePage);
+    EXPECT_TRUE(stayedOpen);
 }
 
 TEST_F(TrustedProfileSigningTest, AFailedPageShowsItsErrorAndTheSessionGoesOn)
