@@ -1,14 +1,16 @@
 // How soon a waiting request of the Trusted Profile client can be ended,
-// and what keeping a caller's window alive costs. A request the service
-// stalls runs the wait hook between polls: the gaps between its calls bound
-// the time from a closed window to the end of the transfer (the target is
-// well under a second); the time from the hook's "stop" to the call's end
-// is the abort itself. Then full signing rounds (six HTTPS requests) with a
-// hook that lets everything go on, against the same rounds without one.
+// and what driving it from a caller's loop costs. The caller's waiter moves
+// a request the service stalls on every 5 ms: how long one move holds the
+// caller's loop bounds the time from a closed window to the end of the
+// transfer (the target is well under a second), and the time from the
+// waiter's "stop" to the call's end is the abort itself. Then full signing
+// rounds (six HTTPS requests) driven by such a waiter, against the same
+// rounds with the client waiting on its own.
 #include "base/Error.h"
 #include "support/LocalServerPki.h"
 #include "support/MemoryDownloadSink.h"
 #include "support/ScopedEnvironment.h"
+#include "support/SteppedTransferWait.h"
 #include "support/TempDir.h"
 #include "support/TrustedProfileServiceStub.h"
 #include "trustedprofile/ServiceClient.h"
@@ -17,8 +19,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -39,16 +41,16 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// Signing rounds with or without a hook that lets every request go on; the
-// mean time of a round in milliseconds.
-double signingRounds(const std::string& document, int rounds, bool withHook)
+// Signing rounds driven by a waiter that lets every request go on, or
+// left to the client; the mean time of a round in milliseconds.
+double signingRounds(const std::string& document, int rounds, bool driven)
 {
     const auto start = Clock::now();
     for (int i = 0; i < rounds; ++i) {
         test::MemoryDownloadSink output;
         TrustedProfile::ServiceClient client(document, "faktura 1.xml", output);
-        if (withHook)
-            client.setWhileWaiting([] { return true; });
+        if (driven)
+            client.setTransferWaiter([](HttpTransfer& transfer) { return test::advanceUntilDone(transfer); });
         if (!client.SendFile() || !client.ReceiveFile() || !output.kept)
             throw std::runtime_error("a signing round failed");
     }
@@ -73,26 +75,29 @@ int main(int argc, char** argv)
         reply.bodyPieces = 2;
         reply.pauseBetweenPieces = 60s;
     });
-    std::vector<double> gaps;
+    std::vector<double> moves;
     std::vector<double> aborts;
     for (int i = 0; i < kRounds; ++i) {
         test::MemoryDownloadSink output;
         TrustedProfile::ServiceClient client(document, "faktura 1.xml", output);
         if (!client.SendFile())
             throw std::runtime_error("the upload failed");
-        // Fifteen gaps once the first byte is in, then stop.
-        std::optional<Clock::time_point> last;
+        // Fifteen moves once the first byte is in, then stop.
         Clock::time_point stopped{};
-        int calls = 0;
-        client.setWhileWaiting([&] {
-            const auto now = Clock::now();
-            if (output.content.empty())
-                return true;
-            if (last)
-                gaps.push_back(milliseconds(now - *last));
-            last = now;
-            if (++calls <= 15)
-                return true;
+        client.setTransferWaiter([&](HttpTransfer& transfer) {
+            int calls = 0;
+            for (;;) {
+                const auto start = Clock::now();
+                // The requests before the download go on to their end.
+                if (!transfer.advance())
+                    return true;
+                if (!output.content.empty()) {
+                    moves.push_back(milliseconds(Clock::now() - start));
+                    if (++calls == 15)
+                        break;
+                }
+                std::this_thread::sleep_for(5ms);
+            }
             stopped = Clock::now();
             return false;
         });
@@ -103,17 +108,18 @@ int main(int argc, char** argv)
             aborts.push_back(milliseconds(Clock::now() - stopped));
         }
     }
-    std::sort(gaps.begin(), gaps.end());
-    std::printf("stalled download, %d rounds: hook called every %.1f ms (median), %.1f ms at most; slice %lld ms\n",
-                kRounds, median(gaps), gaps.back(), static_cast<long long>(HttpRequest::kWaitSlice.count()));
-    std::printf("from the hook's stop to the end of the call: median %.2f ms, max %.2f ms\n", median(aborts),
+    std::sort(moves.begin(), moves.end());
+    std::printf("stalled download, %d rounds: one move of the transfer takes %.3f ms (median), %.3f ms at most\n",
+                kRounds, median(moves), moves.back());
+    std::printf("from the waiter's stop to the end of the call: median %.2f ms, max %.2f ms\n", median(aborts),
                 *std::max_element(aborts.begin(), aborts.end()));
 
     Stub plain(pki.server);
     const test::ScopedEnvironment plainHost("SIDREL_TP_SERVICE_HOST", plain.origin());
     signingRounds(document, 5, false);
     const double bare = signingRounds(document, kRounds * 5, false);
-    const double hooked = signingRounds(document, kRounds * 5, true);
-    std::printf("signing round: %.2f ms without a hook, %.2f ms with one; ratio %.2f\n", bare, hooked, hooked / bare);
+    const double driven = signingRounds(document, kRounds * 5, true);
+    std::printf("signing round: %.2f ms with the client waiting, %.2f ms driven every 5 ms; ratio %.2f\n", bare, driven,
+                driven / bare);
     return 0;
 }

@@ -83,7 +83,7 @@ private:
     long status_;
 };
 
-// A transfer its caller ended while it waited (HttpRequest::whileWaiting):
+// A transfer its caller ended while it waited (HttpRequest::waitFor):
 // no failure of the network, and no reply to judge.
 class SIDREL_CXX_API TransferCancelledError : public Error {
 public:

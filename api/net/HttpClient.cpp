@@ -192,6 +192,90 @@ std::string transportFailureText(CURLcode code, const Uri& uri, const char* deta
     }
 }
 
+// The transfer of one exchange on a multi handle of its own. A failure
+// while it runs (a time-out, one of libcurl's multi interface) ends it and
+// is kept for the exchange to throw, so that the caller's loop can drive it.
+class ExchangeTransfer final : public HttpTransfer {
+public:
+    // The longest advance() goes on while data keeps coming.
+    static constexpr std::chrono::milliseconds kAdvanceBudget{4};
+    // The longest finish() waits on the connection at a time.
+    static constexpr std::chrono::milliseconds kPollSlice{1000};
+
+    ExchangeTransfer(CURLM* multi, CURL* easy, const Exchange& exchange, const Uri& uri,
+                     SteadyClock::time_point deadline)
+        : multi_(multi), easy_(easy), exchange_(exchange), uri_(uri), deadline_(deadline)
+    {
+    }
+
+    bool advance() override
+    {
+        const auto until = SteadyClock::now() + kAdvanceBudget;
+        while (perform()) {
+            int ready = 0;
+            if (SteadyClock::now() >= until || curl_multi_wait(multi_, nullptr, 0, 0, &ready) != CURLM_OK ||
+                ready == 0)
+                return true;
+        }
+        return false;
+    }
+
+    // Runs the transfer to its end, waiting on its connection.
+    void finish()
+    {
+        while (perform())
+            curl_multi_poll(multi_, nullptr, 0, static_cast<int>(std::min(kPollSlice, timeLeft()).count()), nullptr);
+    }
+
+    const std::exception_ptr& failure() const noexcept { return failure_; }
+
+private:
+    // One step of libcurl's work; false once the transfer has ended.
+    bool perform()
+    {
+        if (!running_)
+            return false;
+        int running = 0;
+        if (const CURLMcode code = curl_multi_perform(multi_, &running); code != CURLM_OK) {
+            end(HttpError(std::string("Żądanie HTTP nie powiodło się: ") + curl_multi_strerror(code)));
+        } else if (!running) {
+            running_ = false;
+        } else if (timeLeft() <= std::chrono::milliseconds::zero()) {
+            end(HttpError("Upłynął limit czasu operacji (" + uri_.host() + ")" +
+                          (exchange_.headersComplete ? ": odpowiedź przestała napływać." : ".")));
+        }
+        return running_;
+    }
+
+    // The time-out holds until the final headers; then the body may take
+    // its time as long as it keeps coming.
+    std::chrono::milliseconds timeLeft() const
+    {
+        const std::chrono::milliseconds timeout = exchange_.request.timeout;
+        if (timeout.count() < 0)
+            return std::chrono::milliseconds::max();
+        const auto limit = exchange_.headersComplete ? exchange_.lastArrival + timeout : deadline_;
+        return std::chrono::ceil<std::chrono::milliseconds>(limit - SteadyClock::now());
+    }
+
+    // Ends a failed transfer and lets its connection go at once, whenever
+    // the caller's wait returns.
+    void end(const HttpError& failure)
+    {
+        failure_ = std::make_exception_ptr(failure);
+        running_ = false;
+        curl_multi_remove_handle(multi_, easy_);
+    }
+
+    CURLM* multi_;
+    CURL* easy_;
+    const Exchange& exchange_;
+    const Uri& uri_;
+    SteadyClock::time_point deadline_;
+    bool running_ = true;
+    std::exception_ptr failure_;
+};
+
 // Runs one exchange: one connection, one request, one final reply.
 HttpReply exchangeOnce(const HttpRequest& request, const Uri& uri, const std::string& method, std::string_view body,
                        CookieJar* cookies, SteadyClock::time_point deadline,
@@ -265,26 +349,12 @@ HttpReply exchangeOnce(const HttpRequest& request, const Uri& uri, const std::st
         ~Detach() { curl_multi_remove_handle(multi, easy); }
     } detach{multi.get(), handle};
 
-    // The time-out holds until the final headers; then the body may take its
-    // time as long as it keeps coming.
-    for (int running = 1;;) {
-        if (const CURLMcode code = curl_multi_perform(multi.get(), &running); code != CURLM_OK)
-            throw HttpError(std::string("Żądanie HTTP nie powiodło się: ") + curl_multi_strerror(code));
-        if (!running)
-            break;
-        auto wait = request.whileWaiting ? HttpRequest::kWaitSlice : std::chrono::milliseconds(1000);
-        if (request.timeout.count() >= 0) {
-            const auto limit = exchange.headersComplete ? exchange.lastArrival + request.timeout : deadline;
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(limit - SteadyClock::now());
-            if (left <= std::chrono::milliseconds::zero())
-                throw HttpError("Upłynął limit czasu operacji (" + uri.host() + ")" +
-                                (exchange.headersComplete ? ": odpowiedź przestała napływać." : "."));
-            wait = std::min(wait, left);
-        }
-        curl_multi_poll(multi.get(), nullptr, 0, static_cast<int>(wait.count()), nullptr);
-        if (request.whileWaiting && !request.whileWaiting())
-            throw TransferCancelledError("Komunikacja z serwerem zdalnym " + uri.host() + " została przerwana.");
-    }
+    ExchangeTransfer transfer(multi.get(), handle, exchange, uri, deadline);
+    if (request.waitFor && !request.waitFor(transfer))
+        throw TransferCancelledError("Komunikacja z serwerem zdalnym " + uri.host() + " została przerwana.");
+    transfer.finish();
+    if (transfer.failure())
+        std::rethrow_exception(transfer.failure());
     CURLcode result = CURLE_OK;
     int queued = 0;
     while (CURLMsg* message = curl_multi_info_read(multi.get(), &queued))

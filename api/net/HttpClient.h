@@ -22,8 +22,8 @@ namespace sidrel {
 // holds it; for a refused redirect, the redirect's status), and a body read
 // whose end is not shown: shorter than its Content-Length, without its last
 // chunk, or, with neither, ended without the server's TLS close_notify (a
-// cut connection). A transfer that the request's whileWaiting hook ends
-// throws TransferCancelledError.
+// cut connection). A transfer that the request's waiter cancels
+// (HttpRequest::waitFor) throws TransferCancelledError.
 class SIDREL_CXX_API HttpClient {
 public:
     static constexpr int kMaxRedirects = 20;

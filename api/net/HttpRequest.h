@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/HttpReply.h"
+#include "net/HttpTransfer.h"
 
 #include <chrono>
 #include <functional>
@@ -36,12 +37,16 @@ struct HttpRequest {
     std::function<BodyReceiver(const HttpReply&)> bodyFor;
     // When false a redirect is the final reply.
     bool followRedirects = true;
-    // Runs while the request waits on the network, between polls of its
-    // connection at most kWaitSlice apart (a caller keeps its window alive
-    // here); returning false ends the transfer at once, and send() throws
-    // TransferCancelledError. It must not use this request's client.
-    std::function<bool()> whileWaiting;
-    static constexpr std::chrono::milliseconds kWaitSlice{20};
+    // Waits on one exchange (a redirect makes another) in the caller's own
+    // loop instead of the client's: it calls transfer.advance() as often as
+    // it likes until that returns false, then returns true, and send() goes
+    // on with the exchange's outcome. Returning false cancels the transfer
+    // (done or not), and send() throws TransferCancelledError; returning
+    // true while it still runs leaves the rest to the client's own wait. It
+    // must not use this request's client. When unset, send() blocks on the
+    // network.
+    using TransferWaiter = std::function<bool(HttpTransfer& transfer)>;
+    TransferWaiter waitFor;
     // Host names answered without asking the resolver, as libcurl's resolve
     // list has them ("host:port:address").
     std::vector<std::string> resolve;

@@ -90,7 +90,7 @@ HttpRequest ServiceClient::prepare(const std::string& method, const std::string&
     request.accept = accept;
     request.referer = referer;
     request.timeout = std::chrono::milliseconds(communicationTimeout_);
-    request.whileWaiting = whileWaiting_;
+    request.waitFor = transferWaiter_;
     return request;
 }
 

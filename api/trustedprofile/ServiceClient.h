@@ -7,7 +7,6 @@
 #include "trustedprofile/ServiceAddresses.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,7 +33,7 @@ namespace sidrel::TrustedProfile {
 // a status of 400 or more throws HttpError; a reply body that is not JSON,
 // or a JSON reply longer than kJsonReplyLimit, throws JsonReadError; a
 // download address that is not absolute throws UriFormatError; a request
-// that the WhileWaiting hook ends throws TransferCancelledError; a signed
+// that the transfer waiter cancels throws TransferCancelledError; a signed
 // document that the output refuses as not whole (DownloadSink::checkWhole)
 // throws its HttpError, and nothing of it is kept. The message properties
 // are left "" then.
@@ -73,10 +72,10 @@ public:
     // Throws ArgumentError below -1.
     void setCommunicationTimeout(std::int32_t milliseconds);
 
-    // Runs while any request of the client waits on the network, at most
-    // HttpRequest::kWaitSlice apart; returning false ends the request (see
-    // HttpRequest::whileWaiting). None by default: the calls block.
-    void setWhileWaiting(std::function<bool()> hook) { whileWaiting_ = std::move(hook); }
+    // Waits on each request of the client in the caller's own loop (see
+    // HttpRequest::waitFor); returning false cancels the request. None by
+    // default: the calls block.
+    void setTransferWaiter(HttpRequest::TransferWaiter waiter) { transferWaiter_ = std::move(waiter); }
 
     // Room for what signing adds to a document: the signature with its
     // certificates, time-stamps and revocation data.
@@ -100,7 +99,7 @@ private:
     };
     enum class Body { Skip, Read };
 
-    // A request of the client with its fixed headers, time-out and hook.
+    // A request of the client with its fixed headers, time-out and waiter.
     HttpRequest prepare(const std::string& method, const std::string& url, std::string_view accept,
                         const std::string& referer) const;
     Reply request(const std::string& method, const std::string& url, std::string_view accept,
@@ -127,7 +126,7 @@ private:
     std::optional<std::string> receiveFileMessage_;
     std::int32_t communicationTimeout_ = 10000;
     std::string downloadFileAddress_;
-    std::function<bool()> whileWaiting_;
+    HttpRequest::TransferWaiter transferWaiter_;
 };
 
 }  // namespace sidrel::TrustedProfile

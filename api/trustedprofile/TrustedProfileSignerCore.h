@@ -6,7 +6,6 @@
 #include "trustedprofile/ServiceClient.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,7 +33,7 @@ public:
     std::int32_t CommunicationTimeout() const noexcept { return client_->CommunicationTimeout(); }
     void setCommunicationTimeout(std::int32_t milliseconds) { client_->setCommunicationTimeout(milliseconds); }
 
-    void setWhileWaiting(std::function<bool()> hook) { client_->setWhileWaiting(std::move(hook)); }
+    void setTransferWaiter(HttpRequest::TransferWaiter waiter) { client_->setTransferWaiter(std::move(waiter)); }
 
     bool SendFile() { return client_->SendFile(); }
     bool ReceiveFile() { return client_->ReceiveFile(); }

@@ -3,6 +3,7 @@
 #include "support/HttpsTestServer.h"
 #include "support/LocalServerPki.h"
 #include "support/ScopedEnvironment.h"
+#include "support/SteppedTransferWait.h"
 #include "support/TempDir.h"
 #include "support/TestPki.h"
 
@@ -305,9 +306,9 @@ TEST_F(HttpClientTest, ABodySlowerThanTheTimeOutStillArrivesWhole)
     EXPECT_EQ(fetch(request).second, std::string(4000, 'a') + std::string(4000, 'b'));
 }
 
-// The caller's hook runs while a request waits, wherever the server keeps
-// it waiting, and ends the request at once when it says so.
-TEST_F(HttpClientTest, TheWaitHookCanEndARequestWhereverItWaits)
+// A waiter that drives the transfer from its own loop can cancel it
+// wherever the server keeps it waiting, and the request ends at once.
+TEST_F(HttpClientTest, TheWaiterCanCancelARequestWhereverItWaits)
 {
     struct Case {
         const char* name;
@@ -333,29 +334,82 @@ TEST_F(HttpClientTest, TheWaitHookCanEndARequestWhereverItWaits)
             request.body = document;
             request.contentType = "application/octet-stream";
         }
-        // Only the hook ends the wait.
+        // Only the waiter ends the wait.
         request.timeout = std::chrono::milliseconds(-1);
-        int waits = 0;
-        request.whileWaiting = [&waits] { return ++waits < 25; };
+        int turns = 0;
+        request.waitFor = [&turns](HttpTransfer& transfer) {
+            return test::advanceUntilDone(transfer, [&turns] { return ++turns < 25; });
+        };
         const auto start = std::chrono::steady_clock::now();
         EXPECT_THROW(fetch(request), TransferCancelledError) << c.name;
-        EXPECT_EQ(waits, 25) << c.name;
+        EXPECT_EQ(turns, 25) << c.name;
         // Long before the server would have gone on.
         EXPECT_LT(std::chrono::steady_clock::now() - start, 30s) << c.name;
     }
 }
 
-TEST_F(HttpClientTest, AWaitHookThatLetsTheRequestGoOnChangesNothing)
+// What a waiter that lets the transfer go on gets: the reply, whether it
+// drove the transfer to its end or left the rest to the client.
+TEST_F(HttpClientTest, AWaiterThatLetsTheRequestGoOnGetsTheReply)
 {
     test::HttpsTestServer server(pki_->good, [](const ReceivedRequest&) { return slowBody(2, 300ms); });
-    HttpRequest request = get(server.origin() + "/");
-    int waits = 0;
-    request.whileWaiting = [&waits] {
-        ++waits;
-        return true;
+    for (const bool drives : {true, false}) {
+        HttpRequest request = get(server.origin() + "/");
+        int waits = 0;
+        bool ended = false;
+        request.waitFor = [&](HttpTransfer& transfer) {
+            ++waits;
+            if (!drives)
+                return true;
+            test::advanceUntilDone(transfer);
+            ended = !transfer.advance();
+            return true;
+        };
+        EXPECT_EQ(fetch(request).second, std::string(4000, 'a') + std::string(4000, 'b')) << drives;
+        EXPECT_EQ(waits, 1) << drives;
+        EXPECT_EQ(ended, drives) << drives;
+    }
+}
+
+// A transfer that a waiter drives fails as one the client waits on itself:
+// the same failure, with the same text, once the waiter has returned; a
+// server that stalls times out while the waiter keeps advancing.
+TEST_F(HttpClientTest, ADrivenTransferFailsAsABlockingOneDoes)
+{
+    struct Case {
+        const char* name;
+        ScriptedReply reply;
+        // The text of the failure; none: whatever the blocking client says.
+        const char* failure;
     };
-    EXPECT_EQ(fetch(request).second, std::string(4000, 'a') + std::string(4000, 'b'));
-    EXPECT_GT(waits, 0);
+    ScriptedReply noHeaders = hello();
+    noHeaders.delayBeforeHeaders = 60s;
+    ScriptedReply stalledBody = slowBody(2, 60s);
+    ScriptedReply truncated = hello();
+    truncated.truncateBody = true;
+    for (const Case& c : {Case{"NoHeaders", noHeaders, "Upłynął limit czasu operacji (127.0.0.1)."},
+                          Case{"BodyStops", stalledBody,
+                               "Upłynął limit czasu operacji (127.0.0.1): odpowiedź przestała napływać."},
+                          Case{"BodyCutShort", truncated, nullptr}}) {
+        test::HttpsTestServer server(pki_->good, [&c](const ReceivedRequest&) { return c.reply; });
+        std::vector<std::string> failures;
+        for (const bool driven : {false, true}) {
+            HttpRequest request = get(server.origin() + "/");
+            // Long enough for the headers on a loaded machine.
+            request.timeout = 2000ms;
+            if (driven)
+                request.waitFor = [](HttpTransfer& transfer) { return test::advanceUntilDone(transfer); };
+            try {
+                fetch(request);
+                failures.emplace_back("(none)");
+            } catch (const HttpError& e) {
+                failures.push_back(e.message());
+            }
+        }
+        EXPECT_EQ(failures[1], failures[0]) << c.name;
+        EXPECT_EQ(failures[0], c.failure ? c.failure : failures[0]) << c.name;
+        EXPECT_NE(failures[0], "(none)") << c.name;
+    }
 }
 
 // A reply that stops coming fails once no byte arrived for the time-out,

@@ -3,6 +3,7 @@
 #include "support/LocalServerPki.h"
 #include "support/MemoryDownloadSink.h"
 #include "support/ScopedEnvironment.h"
+#include "support/SteppedTransferWait.h"
 #include "support/TempDir.h"
 #include "support/TrustedProfileServiceStub.h"
 #include "trustedprofile/ServiceClient.h"
@@ -672,9 +673,9 @@ TEST_F(ServiceClientTest, ADownloadSlowerThanTheTimeOutIsCopiedAsItArrives)
     EXPECT_EQ(output_.resets, 1);
 }
 
-// A request that the caller's hook ends while the service keeps it waiting
-// ends the call at once with the cancel failure: no message, no output,
-// and no later request.
+// A request that the caller's waiter cancels while the service keeps it
+// waiting ends the call at once with the cancel failure: no message, no
+// output, and no later request.
 struct CancelCase {
     const char* name;
     const char* path;
@@ -699,10 +700,12 @@ TEST_P(CancelledRequestTest, EndsTheCallWithoutMessageOrOutput)
             reply.delayBeforeHeaders = 60s;
         }
     });
-    // Without the hook nothing would end the wait early.
+    // Without the waiter nothing would end the wait early.
     client().setCommunicationTimeout(-1);
-    client().setWhileWaiting([&] {
-        return c.halfWay ? output_.content.empty() : service_.requestsFor(c.path).empty();
+    client().setTransferWaiter([&](HttpTransfer& transfer) {
+        return test::advanceUntilDone(transfer, [&] {
+            return c.halfWay ? output_.content.empty() : service_.requestsFor(c.path).empty();
+        });
     });
     const auto start = std::chrono::steady_clock::now();
     EXPECT_THROW(run(c.call), TransferCancelledError);

@@ -57,6 +57,11 @@ std::string standardReason(int status)
     }
 }
 
+timeval timevalOf(std::chrono::milliseconds duration)
+{
+    return {static_cast<time_t>(duration.count() / 1000), static_cast<suseconds_t>(duration.count() % 1000 * 1000)};
+}
+
 void fail(const char* what)
 {
     throw std::runtime_error(std::string("test server: ") + what + ": " + std::strerror(errno));
@@ -237,6 +242,12 @@ void HttpsTestServer::clearRequests()
     requests_.clear();
 }
 
+std::vector<FinishedExchange> HttpsTestServer::finishedExchanges() const
+{
+    std::lock_guard lock(mutex_);
+    return finishedExchanges_;
+}
+
 void HttpsTestServer::setDelayBeforeBody(std::chrono::milliseconds delay)
 {
     std::lock_guard lock(mutex_);
@@ -247,6 +258,12 @@ void HttpsTestServer::setBodyCutOff(std::size_t bytes)
 {
     std::lock_guard lock(mutex_);
     bodyCutOff_ = bytes;
+}
+
+void HttpsTestServer::setPatience(std::chrono::milliseconds patience)
+{
+    std::lock_guard lock(mutex_);
+    patience_ = patience;
 }
 
 bool HttpsTestServer::pause(std::chrono::milliseconds duration, int peer) const
@@ -302,9 +319,20 @@ void HttpsTestServer::run()
 
 void HttpsTestServer::serve(int socket)
 {
-    timeval limit{5, 0};
-    setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    std::chrono::milliseconds delayBeforeBody;
+    std::size_t bodyCutOff;
+    std::chrono::milliseconds patience;
+    {
+        std::lock_guard lock(mutex_);
+        delayBeforeBody = delayBeforeBody_;
+        bodyCutOff = bodyCutOff_;
+        patience = patience_;
+    }
+    // A send or a read that blocks past the limit fails, and the connection is dropped.
+    const timeval headLimit{5, 0};
+    const timeval patienceLimit = timevalOf(patience);
+    setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &headLimit, sizeof headLimit);
+    setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &patienceLimit, sizeof patienceLimit);
     std::unique_ptr<SSL, SslFree> ssl;
     if (context_) {
         ssl.reset(SSL_new(context_->context.get()));
@@ -346,16 +374,22 @@ void HttpsTestServer::serve(int socket)
             request.headers.emplace_back(std::string(line.substr(0, colon)), std::string(trim(line.substr(colon + 1))));
     }
 
-    std::chrono::milliseconds delayBeforeBody;
-    std::size_t bodyCutOff;
-    {
-        std::lock_guard lock(mutex_);
-        delayBeforeBody = delayBeforeBody_;
-        bodyCutOff = bodyCutOff_;
-    }
+    // Noted however the exchange ends.
+    FinishedExchange finished{request.path(), false};
+    struct Note {
+        HttpsTestServer& server;
+        FinishedExchange& finished;
+        ~Note()
+        {
+            std::lock_guard lock(server.mutex_);
+            server.finishedExchanges_.push_back(std::move(finished));
+        }
+    } note{*this, finished};
+
     if (const auto length = request.header("Content-Length")) {
         if (!pause(delayBeforeBody))
             return;
+        setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &patienceLimit, sizeof patienceLimit);
         const std::size_t expected = std::min<std::size_t>(std::stoul(*length), bodyCutOff);
         request.body = received.substr(headEnd + 4);
         while (request.body.size() < expected) {
@@ -404,6 +438,7 @@ void HttpsTestServer::serve(int socket)
                 return;
         if (!reply.withoutLastChunk && !channel.writeAll("0\r\n\r\n"))
             return;
+        finished.whole = !reply.withoutLastChunk;
         if (reply.closeNotify)
             channel.shutdown();
         return;
@@ -416,6 +451,7 @@ void HttpsTestServer::serve(int socket)
         if (!channel.writeAll(std::string_view(reply.body).substr(offset, pieceSize)))
             return;
     }
+    finished.whole = !reply.truncateBody;
     if (reply.closeNotify)
         channel.shutdown();
 }

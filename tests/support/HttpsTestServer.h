@@ -74,6 +74,15 @@ struct ScriptedReply {
     ScriptedReply& header(std::string name, std::string value);
 };
 
+// How the server's part of one request ended.
+struct FinishedExchange {
+    // The request's path.
+    std::string path;
+    // The request's body came whole and every byte of the reply went out;
+    // false when the server gave up or the client hung up first.
+    bool whole = false;
+};
+
 // An HTTPS server on 127.0.0.1 for tests: it picks a free port, serves one
 // request per connection with the given certificate, each connection on a
 // thread of its own (a browser keeps several open at once), records every
@@ -98,12 +107,18 @@ public:
     // Every request received so far, in order.
     std::vector<ReceivedRequest> requests() const;
     void clearRequests();
+    // Every request whose exchange has ended, once its head had come, in order.
+    std::vector<FinishedExchange> finishedExchanges() const;
 
     // Before reading a request body, wait this long (a server slow to take an upload).
     void setDelayBeforeBody(std::chrono::milliseconds delay);
     // Read no more than this much of a request body, then answer and hang
     // up (a server that refuses an upload half-way).
     void setBodyCutOff(std::size_t bytes);
+    // Gives up on a client that takes nothing of a reply, or sends nothing
+    // of its request body, for this long (a service that drops a silent
+    // client): the connection is closed. 5 s unless set.
+    void setPatience(std::chrono::milliseconds patience);
 
 private:
     void start();
@@ -125,6 +140,8 @@ private:
     std::vector<ReceivedRequest> requests_;
     std::chrono::milliseconds delayBeforeBody_{0};
     std::size_t bodyCutOff_ = static_cast<std::size_t>(-1);
+    std::chrono::milliseconds patience_{5000};
+    std::vector<FinishedExchange> finishedExchanges_;
     // Connections being served, so that stopping can cut them short.
     std::set<int> connections_;
     std::thread thread_;

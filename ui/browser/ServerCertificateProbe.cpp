@@ -1,5 +1,6 @@
 #include "browser/ServerCertificateProbe.h"
 
+#include "browser/EventLoopTransferWaiter.h"
 #include "net/HttpClient.h"
 
 #include <QHostAddress>
@@ -27,6 +28,7 @@ std::optional<sidrel::Certificate> ServerCertificateProbe::fetch(const QUrl& add
     request.timeout = kTimeout;
     request.followRedirects = false;
     request.resolve = resolve_;
+    request.waitFor = EventLoopTransferWaiter([this, cancels = cancels_] { return cancels_ != cancels; });
     HttpClient client;
     const HttpReply reply = client.send(request, nullptr);
     if (reply.serverCertificateDer.empty())

@@ -192,6 +192,7 @@ void WebView2Extended::onLoadStarted(const QUrl& address)
 void WebView2Extended::startNavigation(quint64 id, const QUrl& target)
 {
     certificate_.reset();
+    ++navigationStarts_;
     if (!mainNavigationId_) {
         mainNavigationId_ = id;
         sslStatus_ = SSLContent::Initial;
@@ -249,8 +250,12 @@ std::optional<sidrel::Certificate> WebView2Extended::Certificate()
 {
     if (certificate_)
         return certificate_;
-    certificate_ = probe_.fetch(Source());
-    return certificate_;
+    const std::uint64_t starts = navigationStarts_;
+    std::optional<sidrel::Certificate> fetched = probe_.fetch(Source());
+    // The probe's wait lets navigations in: the answer is kept for its own page only.
+    if (navigationStarts_ == starts)
+        certificate_ = fetched;
+    return fetched;
 }
 
 BrowserProfile& WebView2Extended::browserProfile() const

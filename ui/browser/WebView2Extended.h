@@ -75,7 +75,8 @@ public:
     // The server certificate of the current page, probed at most once per
     // page (the answer is kept until the next navigation starts); none for
     // pages that are not probed (see ServerCertificateProbe). Throws the
-    // probe's HttpError.
+    // probe's HttpError, or TransferCancelledError when the probe was
+    // cancelled (certificateProbe().cancel()).
     std::optional<sidrel::Certificate> Certificate();
 
     // The browser's operations; before a successful start there is no
@@ -133,6 +134,8 @@ private:
     std::uint32_t sslContentCount_ = 0;
     std::uint32_t noSslContentCount_ = 0;
     std::optional<sidrel::Certificate> certificate_;
+    // Navigations started or redirected, so far.
+    std::uint64_t navigationStarts_ = 0;
 
     // A navigation started and not yet completed.
     struct Navigation {

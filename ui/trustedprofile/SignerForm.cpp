@@ -1,6 +1,7 @@
 #include "trustedprofile/SignerForm.h"
 
 #include "browser/BrowserProfile.h"
+#include "browser/EventLoopTransferWaiter.h"
 #include "browser/SharedOpenGLContexts.h"
 #include "browser/WebView2Extended.h"
 #include "forms/CertificateDetailsDialog.h"
@@ -8,14 +9,15 @@
 #include "forms/DesignFont.h"
 #include "forms/ElidedLabel.h"
 #include "forms/SigningCoreParts.h"
+#include "forms/WindowEscapeFilter.h"
 #include "images/Images.h"
 #include "signing/SignerException.h"
 #include "trustedprofile/BrowserCookies.h"
 #include "trustedprofile/StatusLineTexts.h"
 
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScopedValueRollback>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWebEngineProfile>
@@ -37,9 +39,8 @@ constexpr int kToolbarHeight = 30;
 constexpr double kZoomStep = 0.25;
 constexpr double kZoomMinimum = 0.25;
 constexpr double kZoomMaximum = 5.0;
-// The longest the window's input is handled at a time while the core
-// waits on the service.
-constexpr int kInputSliceMs = 20;
+// How soon a finalization that found a call of the core under way looks again.
+constexpr int kCallBusyRetryMs = 50;
 
 void showImage(QLabel& label, const char* image)
 {
@@ -79,7 +80,11 @@ SignerForm::SignerForm(std::optional<RegistryKey> settingKey, signingcore::Owned
       signerCore_(std::move(core))
 {
     layOut();
-    signerCore_->setWhileWaiting([this] { return takeInputWhileWaiting(); });
+    // Whatever the waits let in (a close, a click, a navigation) finds a
+    // call of the core on the stack: closing only marks the window closed
+    // and the wait ends as a cancel, a finalization waits for the call, and
+    // the core is disposed of only after the modal loop has returned.
+    signerCore_->setTransferWaiter(EventLoopTransferWaiter([this] { return closed_; }));
     startBrowser(runtime);
 }
 
@@ -274,22 +279,32 @@ void SignerForm::finalize()
     finalizing_ = true;
     // The cookies are read on a later turn, once the cookie changes of the
     // page just loaded have reached the profile's mirror.
-    defer([this] {
-        if (closed_)
-            return;
-        sendCookiesToCore();
-        const std::optional<bool> received = callService(&SignerCore::ReceiveFile);
-        if (!received)
-            return;
-        if (!*received)
-            throw SignerException(signerCore_->ReceiveFileMessage().value_or(""));
-        browser_->Stop();
-        accept();
-    });
+    defer([this] { receiveFile(); });
+}
+
+void SignerForm::receiveFile()
+{
+    if (closed_)
+        return;
+    // The upload's wait let this in: the download follows once it has returned.
+    if (callingService_) {
+        defer([this] { receiveFile(); }, kCallBusyRetryMs);
+        return;
+    }
+    sendCookiesToCore();
+    const std::optional<bool> received = callService(&SignerCore::ReceiveFile);
+    if (!received)
+        return;
+    if (!*received)
+        throw SignerException(signerCore_->ReceiveFileMessage().value_or(""));
+    browser_->Stop();
+    accept();
 }
 
 std::optional<bool> SignerForm::callService(bool (SignerCore::*call)())
 {
+    const QScopedValueRollback calling(callingService_, true);
+    const WindowEscapeFilter escape(*this);
     try {
         return (*signerCore_.*call)();
     } catch (const TransferCancelledError&) {
@@ -297,16 +312,6 @@ std::optional<bool> SignerForm::callService(bool (SignerCore::*call)())
             throw;
         return std::nullopt;
     }
-}
-
-bool SignerForm::takeInputWhileWaiting()
-{
-    // Whatever arrives here (a close, a click, a navigation) finds a call
-    // of the core on the stack: closing only marks the window closed, a
-    // finalisation under way keeps out a second one, and the core is
-    // disposed of only after the modal loop has returned.
-    QCoreApplication::processEvents(QEventLoop::AllEvents, kInputSliceMs);
-    return !closed_;
 }
 
 void SignerForm::sendCookiesToCore()
@@ -344,8 +349,19 @@ void SignerForm::reload()
 
 void SignerForm::showCertificate()
 {
-    const std::optional<sidrel::Certificate> certificate = browser_->Certificate();
-    if (!certificate)
+    // A click while the probe runs finds it under way.
+    if (showingCertificate_)
+        return;
+    const QScopedValueRollback showing(showingCertificate_, true);
+    std::optional<sidrel::Certificate> certificate;
+    try {
+        certificate = browser_->Certificate();
+    } catch (const TransferCancelledError&) {
+        if (!closed_)
+            throw;
+        return;
+    }
+    if (!certificate || closed_)
         return;
     CertificateDetailsDialog details(*certificate, this);
     details.run();
@@ -398,8 +414,15 @@ void SignerForm::refreshDisplay()
 void SignerForm::done(int result)
 {
     closed_ = true;
-    if (browser_)
+    if (browser_) {
         browser_->Stop();
+        browser_->certificateProbe().cancel();
+    }
+    // A page's box or the certificate window goes with the window (a failure
+    // can close it under them), so that the waits beneath them end now.
+    for (QDialog* over : findChildren<QDialog*>(Qt::FindDirectChildrenOnly))
+        if (over->isVisible())
+            over->reject();
     DialogBase::done(result);
 }
 

@@ -51,8 +51,11 @@ namespace sidrel::ui::TrustedProfile::Forms {
 // the session goes on.
 //
 // The window takes input while the core waits on the service (the upload
-// and the download with their requests), so it can be closed then too: the
-// request is abandoned and the signing ends as cancelled.
+// and the download with their requests), and the transfer goes on whatever
+// window opens over it meanwhile (a page's box, the certificate window). It
+// can be closed then too, with Esc wherever the focus is: the request is
+// abandoned and the signing ends as cancelled. One call of the core runs at
+// a time; a finalization that comes during the upload waits for it.
 class SignerForm : public DialogBase {
     Q_OBJECT
 
@@ -103,8 +106,8 @@ public:
     static SigningDialogFactory factory();
 
 public slots:
-    // Closing the window for whatever reason stops the browser first and
-    // abandons every pending step.
+    // Closing the window for whatever reason stops the browser first,
+    // closes a box or window open over it and abandons every pending step.
     void done(int result) override;
 
 protected:
@@ -126,12 +129,10 @@ private:
     void navigationStarting(const QUrl& target);
     void navigationCompleted(bool isSuccess, WebErrorStatus status);
     void finalize();
+    void receiveFile();
     // Runs SendFile or ReceiveFile; none when the window closed meanwhile
     // and the call was abandoned.
     std::optional<bool> callService(bool (SignerCore::*call)());
-    // The core's hook while a request waits: the window's events, then
-    // whether to go on.
-    bool takeInputWhileWaiting();
     void sendCookiesToCore();
 
     void goHome();
@@ -166,6 +167,10 @@ private:
     std::optional<WebErrorStatus> errorStatus_;
     bool signSuccess_ = false;
     bool finalizing_ = false;
+    // A call of the core is on the stack.
+    bool callingService_ = false;
+    // The padlock's probe or certificate window is under way.
+    bool showingCertificate_ = false;
     bool closed_ = false;
 };
 

@@ -21,7 +21,11 @@
 
 #include <sidrel/sig_ui.h>
 
+#include <QApplication>
+#include <QInputDialog>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -35,6 +39,7 @@
 #include <fstream>
 #include <iterator>
 #include <ostream>
+#include <thread>
 
 namespace sidrel::ui::TrustedProfile {
 namespace {
@@ -382,8 +387,20 @@ TEST_F(TrustedProfileSigningTest, ARefusedUploadEndsTheSigningWithTheClientsMess
     EXPECT_TRUE(stub_.requestsFor(Stub::kSelectFilePagePath).empty());
 }
 
+// Makes the dialog the active window with the keyboard focus in its page
+// (the browser's widget that takes the keys), as a user who clicked into
+// the page has it; that widget, or none when the focus is elsewhere.
+QWidget* focusInThePage(SignerForm& dialog)
+{
+    test::activate(dialog);
+    dialog.browser().setFocus();
+    QWidget* focused = QApplication::focusWidget();
+    return focused && dialog.browser().isAncestorOf(focused) ? focused : nullptr;
+}
+
 // The service keeps the client waiting on one request, a byte every two
-// seconds, and the user closes the window meanwhile.
+// seconds, and the user closes the window meanwhile: Esc goes with the
+// focus in the page, as a user's key comes from the window system.
 struct StalledCallCase {
     const char* name;
     const char* path;
@@ -408,16 +425,26 @@ TEST_P(TrustedProfileStalledCallTest, ClosingTheWindowMeanwhileCancelsAtOnce)
         reply.pauseBetweenPieces = std::chrono::seconds(2);
         *arrived = Clock::now().time_since_epoch().count();
     });
+    // Where the focus was when Esc went, and whether the window stayed open after it.
+    QWidget* focused = nullptr;
+    bool escapeIgnored = false;
     const DialogHook hook([&](SignerForm& dialog) {
         auto* watch = new QTimer(&dialog);
-        QObject::connect(watch, &QTimer::timeout, &dialog, [&c, &dialog, watch, arrived] {
+        QObject::connect(watch, &QTimer::timeout, &dialog, [&, watch, arrived] {
             if (*arrived == 0)
                 return;
             watch->stop();
-            if (c.close == StalledCallCase::Close::EscapeKey)
-                QTest::keyClick(&dialog, Qt::Key_Escape);
-            else
+            if (c.close == StalledCallCase::Close::CloseBox) {
                 dialog.close();
+                return;
+            }
+            focused = focusInThePage(dialog);
+            QTest::keyClick(dialog.windowHandle(), Qt::Key_Escape);
+            // The reply would go on for minutes: a window that stays open is closed after a while.
+            if (!test::waitFor([&dialog] { return !dialog.isVisible(); }, std::chrono::seconds(10))) {
+                escapeIgnored = true;
+                dialog.close();
+            }
         });
         watch->start(10);
     });
@@ -435,6 +462,10 @@ TEST_P(TrustedProfileStalledCallTest, ClosingTheWindowMeanwhileCancelsAtOnce)
 
     EXPECT_EQ(result, 0);
     EXPECT_EQ(test::lastErrorText(), "");
+    if (c.close == StalledCallCase::Close::EscapeKey) {
+        EXPECT_NE(focused, nullptr) << "the focus was not in the page";
+        EXPECT_FALSE(escapeIgnored) << "Esc left the window open";
+    }
     if (c.form == StalledCallCase::Form::File) {
         EXPECT_FALSE(std::filesystem::exists(output));
     } else {
@@ -460,6 +491,291 @@ INSTANTIATE_TEST_SUITE_P(
                     StalledCallCase{"Download", Stub::kDownloadPath, StalledCallCase::Form::File,
                                     StalledCallCase::Close::EscapeKey, nullptr}),
     [](const auto& parameter) { return std::string(parameter.param.name); });
+
+// Runs `action` on the dialog's event loop once `flag` is set (from the
+// service's thread).
+void onceSet(SignerForm& dialog, std::shared_ptr<std::atomic<bool>> flag, std::function<void()> action)
+{
+    auto* watch = new QTimer(&dialog);
+    QObject::connect(watch, &QTimer::timeout, &dialog, [watch, flag, action = std::move(action)] {
+        if (!*flag)
+            return;
+        watch->stop();
+        action();
+    });
+    watch->start(10);
+}
+
+// A window over the dialog while the document goes up or comes down: one
+// of the page's boxes, or the padlock's certificate window. The service
+// gives up on a client that takes nothing of its reply, or sends nothing of
+// its upload, for kPatience. The document is more than the sockets hold;
+// the service takes the upload after a pause, or sends the signed document
+// in paced pieces, several times kPatience in all, and the window stays
+// open until it is through with it. The download also takes longer than
+// the client's time-out.
+struct WindowCase {
+    const char* name;
+    // The transfer the window opens in; it stays open until the service is
+    // through with it.
+    enum class During { Upload, Download } during;
+    // Run in the page to open its box; none: the padlock is clicked on a
+    // page of a host that is not a loopback host.
+    const char* script;
+    // Runs `answer` once the window is showing.
+    void (*whenShown)(std::function<void(QDialog&)> answer);
+    // Its default button is clicked, or Esc is pressed in it, which is the
+    // box's own and leaves the signing alone.
+    enum class Answer { Click, EscapeKey } answer;
+};
+
+template <class Window>
+void whenShownAs(std::function<void(QDialog&)> answer)
+{
+    test::whenShown<Window>([answer = std::move(answer)](Window& window) { answer(window); });
+}
+
+// The button Enter would press in `window`: its default one, else its only one.
+QPushButton* defaultButton(QDialog& window)
+{
+    const QList<QPushButton*> buttons = window.findChildren<QPushButton*>();
+    for (QPushButton* button : buttons)
+        if (button->isDefault())
+            return button;
+    return buttons.size() == 1 ? buttons.front() : nullptr;
+}
+
+// A well-formed document of about `size` bytes.
+std::string documentOfSize(std::size_t size)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Faktura><Opis>" + std::string(size, 'x') +
+           "</Opis><Podpisano/></Faktura>\n";
+}
+
+class TrustedProfileWindowDuringTransferTest : public TrustedProfileSigningTest,
+                                               public testing::WithParamInterface<WindowCase> {
+protected:
+    static constexpr std::chrono::milliseconds kPatience{700};
+
+    // How the service's part of the last request for `path` ended; none while it goes on.
+    std::optional<test::FinishedExchange> finished(const char* path)
+    {
+        std::optional<test::FinishedExchange> found;
+        for (const test::FinishedExchange& exchange : stub_.server().finishedExchanges())
+            if (exchange.path == path)
+                found = exchange;
+        return found;
+    }
+};
+
+TEST_P(TrustedProfileWindowDuringTransferTest, TheTransferGoesOnAndTheSigningCompletes)
+{
+    const WindowCase& c = GetParam();
+    const bool upload = c.during == WindowCase::During::Upload;
+    const char* transferPath = upload ? Stub::kUploadPath : Stub::kDownloadPath;
+    stub_.server().setPatience(kPatience);
+    std::string signedDocument = Stub::signedDocument();
+    auto started = std::make_shared<std::atomic<bool>>(false);
+    if (upload) {
+        // The session's start comes just before the upload.
+        stub_.server().setDelayBeforeBody(std::chrono::milliseconds(2200));
+        stub_.changeReply(Stub::kInitializePath, [started](ScriptedReply&) { *started = true; });
+    } else {
+        signedDocument = documentOfSize(16 << 20);
+        // Sent in 2.2 s, more than three times kPatience and longer than the time-out.
+        stub_.changeReply(Stub::kDownloadPath, [started, signedDocument](ScriptedReply& reply) {
+            reply.body = signedDocument;
+            reply.bodyPieces = 12;
+            reply.pauseBetweenPieces = std::chrono::milliseconds(200);
+            *started = true;
+        });
+    }
+    const std::string host = test::LocalServerPki::kTestHostName;
+    const QUrl external(QString::fromStdString(stub_.server().origin(host) + "/bank"));
+    stub_.reply("/bank", Stub::portalPage("Bank"));
+
+    bool shown = false;
+    bool shownDuringTheTransfer = false;
+    bool answered = false;
+    c.whenShown([&](QDialog& window) {
+        shown = true;
+        shownDuringTheTransfer = !finished(transferPath);
+        ASSERT_TRUE(test::waitFor([&] { return finished(transferPath).has_value(); }, std::chrono::seconds(60)));
+        if (c.answer == WindowCase::Answer::EscapeKey) {
+            test::activate(window);
+            QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+        } else {
+            QPushButton* button = defaultButton(window);
+            ASSERT_NE(button, nullptr);
+            test::click(button);
+        }
+        answered = true;
+    });
+    const DialogHook hook([&](SignerForm& dialog) {
+        if (!upload)
+            dialog.signerCore().setCommunicationTimeout(2000);
+        dialog.browser().certificateProbe().setResolve(
+            {host + ":" + std::to_string(stub_.server().port()) + ":127.0.0.1"});
+        onceSet(dialog, started, [&] {
+            if (c.script) {
+                dialog.browser().page()->runJavaScript(QString::fromUtf8(c.script));
+                return;
+            }
+            const auto clickPadlock = [&dialog](quint64, bool success) {
+                if (success && dialog.CurrentWebPage() == WebPageStage::Unknown)
+                    later(dialog, [&dialog] { QTest::mouseClick(&dialog.pictureSecurity(), Qt::LeftButton); });
+            };
+            QObject::connect(&dialog.browser(), &WebView2Extended::NavigationCompleted, &dialog, clickPadlock);
+            dialog.browser().Navigate(external);
+        });
+    });
+    // More than the sockets hold, and room for the download: the signed
+    // document may be up to twice the upload and 8 MiB.
+    const std::filesystem::path input = folder_.write("faktura.xml", documentOfSize((upload ? 16 : 6) << 20));
+    const std::filesystem::path output = folder_ / "podpisany.xml";
+
+    ASSERT_EQ(PodpiszPlik(0, 2, input.c_str(), output.c_str(), 0), 1) << test::lastErrorText();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(shownDuringTheTransfer) << "the window came after the transfer";
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(finished(transferPath).value_or(test::FinishedExchange{}).whole) << "the service gave up";
+    if (upload) {
+        ASSERT_EQ(stub_.requestsFor(Stub::kUploadPath).size(), 1u);
+        EXPECT_NE(stub_.requestsFor(Stub::kUploadPath).front().body.find(test::readFile(input)), std::string::npos);
+    }
+    const std::string received = test::readFile(output);
+    EXPECT_EQ(received.size(), signedDocument.size());
+    EXPECT_TRUE(received == signedDocument);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, TrustedProfileWindowDuringTransferTest,
+    testing::Values(WindowCase{"AlertDuringTheUpload", WindowCase::During::Upload, "alert('Trwa wysyłanie.')",
+                               whenShownAs<QMessageBox>, WindowCase::Answer::Click},
+                    WindowCase{"Alert", WindowCase::During::Download, "alert('Sesja wygaśnie za 5 minut.')",
+                               whenShownAs<QMessageBox>, WindowCase::Answer::Click},
+                    WindowCase{"ConfirmRefusedWithEscape", WindowCase::During::Download, "confirm('Czy na pewno?')",
+                               whenShownAs<QMessageBox>, WindowCase::Answer::EscapeKey},
+                    WindowCase{"Prompt", WindowCase::During::Download, "prompt('Imię i nazwisko:', 'Jan')",
+                               whenShownAs<QInputDialog>, WindowCase::Answer::Click},
+                    WindowCase{"CertificateWindow", WindowCase::During::Download, nullptr,
+                               whenShownAs<CertificateDetailsDialog>, WindowCase::Answer::Click}),
+    [](const auto& parameter) { return std::string(parameter.param.name); });
+
+TEST_F(TrustedProfileSigningTest, ClosingTheWindowUnderAPageBoxClosesTheBoxAndCancels)
+{
+    // The download trickles on while the box is open.
+    auto downloading = std::make_shared<std::atomic<bool>>(false);
+    stub_.changeReply(Stub::kDownloadPath, [downloading](ScriptedReply& reply) {
+        reply.bodyPieces = 2;
+        reply.pauseBetweenPieces = std::chrono::seconds(60);
+        *downloading = true;
+    });
+    SignerForm* created = nullptr;
+    bool boxClosedWithTheWindow = false;
+    // What closes the window under the box: a failure of a step, the program.
+    test::whenShown<QMessageBox>([&](QMessageBox& box) {
+        created->reject();
+        boxClosedWithTheWindow = !box.isVisible();
+    });
+    const DialogHook hook([&](SignerForm& dialog) {
+        created = &dialog;
+        onceSet(dialog, downloading,
+                [&dialog] { dialog.browser().page()->runJavaScript(QStringLiteral("alert('Uwaga')")); });
+    });
+    const std::filesystem::path output = folder_ / "podpisany.xml";
+
+    EXPECT_EQ(signFile(output), 0);
+    EXPECT_EQ(test::lastErrorText(), "");
+    EXPECT_TRUE(boxClosedWithTheWindow);
+    EXPECT_FALSE(std::filesystem::exists(output));
+}
+
+TEST_F(TrustedProfileSigningTest, AFinalizationThatComesDuringTheUploadWaitsForIt)
+{
+    // The portal reaches its download page while the upload is checked.
+    // The check is answered only then, and after a while long enough for a
+    // download begun meanwhile to ask for its first step, which must not
+    // come before the answer.
+    auto uploaded = std::make_shared<std::atomic<bool>>(false);
+    auto downloadPageShown = std::make_shared<std::atomic<bool>>(false);
+    auto downloadAsked = std::make_shared<std::atomic<bool>>(false);
+    auto checkAnswered = std::make_shared<std::atomic<bool>>(false);
+    auto nested = std::make_shared<std::atomic<bool>>(false);
+    stub_.changeReply(Stub::kUploadPath, [uploaded](ScriptedReply&) { *uploaded = true; });
+    stub_.reply(Stub::kValidatePath, [downloadPageShown, downloadAsked, checkAnswered](const test::ReceivedRequest&) {
+        const auto waitUntil = [](const std::atomic<bool>& flag, int limitMs) {
+            for (int waited = 0; waited < limitMs && !flag; waited += 10)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        };
+        waitUntil(*downloadPageShown, 10'000);
+        waitUntil(*downloadAsked, 500);
+        *checkAnswered = true;
+        return ScriptedReply::withStatus(204);
+    });
+    stub_.changeReply(Stub::kValidateSignedPath, [downloadAsked, checkAnswered, nested](ScriptedReply&) {
+        *downloadAsked = true;
+        if (!*checkAnswered)
+            *nested = true;
+    });
+    const QUrl success(QString::fromStdString(stub_.origin() + Stub::kSuccessPagePath));
+    const DialogHook hook([&](SignerForm& dialog) {
+        onceSet(dialog, uploaded, [&dialog, success] { dialog.browser().Navigate(success); });
+        const auto noteDownloadPage = [&dialog, downloadPageShown] {
+            if (dialog.CurrentWebPage() == WebPageStage::DownloadFilePage)
+                *downloadPageShown = true;
+        };
+        QObject::connect(&dialog.browser(), &WebView2Extended::NavigationCompleted, &dialog, noteDownloadPage);
+    });
+    const std::filesystem::path output = folder_ / "podpisany.xml";
+
+    ASSERT_EQ(signFile(output), 1) << test::lastErrorText();
+    EXPECT_TRUE(*downloadPageShown);
+    EXPECT_FALSE(*nested) << "the download began inside the upload";
+    EXPECT_EQ(test::readFile(output), Stub::signedDocument());
+    EXPECT_EQ(stub_.requestsFor(Stub::kValidateSignedPath).size(), 1u);
+}
+
+TEST_F(TrustedProfileSigningTest, OutsideATransferEscInThePageIsThePages)
+{
+    stub_.reply(Stub::kSelectFilePagePath,
+                Stub::portalPage("Wybierz dokument", {},
+                                 "<script>document.addEventListener('keydown', e => {"
+                                 " if (e.key === 'x') document.title = 'x';"
+                                 " if (e.key === 'Escape') document.title = 'Esc'; });</script>"));
+    QWidget* focused = nullptr;
+    bool reachedThePage = false;
+    bool stayedOpen = false;
+    const DialogHook hook = observe([&](SignerForm& dialog) {
+        if (dialog.CurrentWebPage() != WebPageStage::SelectFilePage ||
+            dialog.CurrentBrowserStage() != BrowserStage::NavigationSuccess)
+            return;
+        later(dialog, [&] {
+            focused = focusInThePage(dialog);
+            const auto titled = [&dialog](const char16_t* title, std::chrono::seconds bound) {
+                return test::waitFor([&] { return dialog.windowTitle() == title; }, bound);
+            };
+            // A key that comes before the page takes input goes on to the
+            // window: an x goes again until one has reached the page.
+            if (test::waitFor([&] {
+                    QTest::keyClick(dialog.windowHandle(), Qt::Key_X);
+                    return titled(u"x", std::chrono::seconds(1));
+                })) {
+                QTest::keyClick(dialog.windowHandle(), Qt::Key_Escape);
+                reachedThePage = titled(u"Esc", std::chrono::seconds(20));
+                // The browser has done with Esc once the next key has reached the page.
+                QTest::keyClick(dialog.windowHandle(), Qt::Key_X);
+                stayedOpen = titled(u"x", std::chrono::seconds(20)) && dialog.isVisible();
+            }
+            dialog.reject();
+        });
+    });
+
+    EXPECT_EQ(signFile(folder_ / "podpisany.xml"), 0);
+    EXPECT_NE(focused, nullptr) << "the focus was not in the page";
+    EXPECT_TRUE(reachedThePage);
+    EXPECT_TRUE(stayedOpen);
+}
 
 TEST_F(TrustedProfileSigningTest, AFailedPageShowsItsErrorAndTheSessionGoesOn)
 {

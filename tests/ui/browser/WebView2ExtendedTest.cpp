@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QNetworkCookie>
 #include <QTest>
+#include <QTimer>
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -470,6 +471,39 @@ TEST(WebView2ExtendedTest, TheCertificateOfAPageIsProbedOncePerPage)
     ASSERT_TRUE(harness.nextCompletion());
     EXPECT_TRUE(browser.Certificate());
     EXPECT_EQ(pages.probesOf("/"), 2u);
+}
+
+TEST(WebView2ExtendedTest, APageLeftWhileItsProbeRanIsNotTheNextPagesAnswer)
+{
+    // The probe of the first page comes slowly; the browser goes on to the
+    // second page meanwhile.
+    std::mutex mutex;
+    std::vector<std::string> probed;
+    test::HttpsTestServer server(test::LocalServerPki::shared().server, [&](const ReceivedRequest& request) {
+        ScriptedReply page = html("strona");
+        if (request.header("User-Agent").value_or("").find("Mozilla") == std::string::npos) {
+            std::lock_guard lock(mutex);
+            probed.push_back(request.path());
+            if (request.path() == "/pierwsza")
+                page.delayBeforeHeaders = 1s;
+        }
+        return page;
+    });
+    BrowserHarness harness;
+    WebView2Extended& browser = harness.browser();
+    const std::string host = test::LocalServerPki::kTestHostName;
+    browser.certificateProbe().setResolve({host + ":" + std::to_string(server.port()) + ":127.0.0.1"});
+    const auto url = [&](const char* path) { return QUrl(QString::fromStdString(server.origin(host) + path)); };
+    ASSERT_TRUE(harness.load(url("/pierwsza"))->success);
+    harness.clearEvents();
+
+    QTimer::singleShot(0, &browser, [&] { browser.Navigate(url("/druga")); });
+    EXPECT_TRUE(browser.Certificate());
+    ASSERT_TRUE(test::waitFor([&] { return !ofKind(harness.events(), Kind::Completed).empty(); }));
+    EXPECT_EQ(browser.Source(), url("/druga"));
+    EXPECT_TRUE(browser.Certificate());
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(probed, (std::vector<std::string>{"/pierwsza", "/druga"}));
 }
 
 TEST(WebView2ExtendedTest, LoopbackAndFilePagesAreNeverProbed)
