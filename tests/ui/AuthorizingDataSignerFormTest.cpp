@@ -880,30 +880,7 @@ TEST_F(AuthorizingDataSignerFormTest, AFailedSigningIsShownAndTheNextAttemptSign
 // cannot take it then neither fails the signing nor holds back its output.
 TEST_F(AuthorizingDataSignerFormTest, AHistoryThatCannotBeWrittenLeavesTheSigningDone)
 {
-    const struct {
-        const char* name;
-        std::function<std::int32_t(std::string& signedDocument)> sign;
-    } forms[] = {
-        {"PodpiszPlik",
-         [&](std::string& signedDocument) {
-             const std::int32_t result = PodpiszPlik(0, 3, input(declaration_).c_str(), output().c_str(), 0);
-             if (std::filesystem::exists(output()))
-                 signedDocument = test::readFile(output());
-             return result;
-         }},
-        {"PodpiszBufor",
-         [&](std::string& signedDocument) {
-             unsigned char* block = nullptr;
-             std::int32_t size = 0;
-             const std::int32_t result =
-                 PodpiszBufor(0, 3, reinterpret_cast<const unsigned char*>(declaration_.data()),
-                              static_cast<std::int32_t>(declaration_.size()), &block, &size, "pit37.xml", 0);
-             if (block)
-                 signedDocument.assign(reinterpret_cast<const char*>(block), static_cast<std::size_t>(size));
-             LocalFree(block);
-             return result;
-         }},
-    };
+    const auto forms = test::bothSigningExports(3, input(declaration_), output(), declaration_, "pit37.xml");
     for (const auto& form : forms) {
         SCOPED_TRACE(form.name);
         std::filesystem::remove(output());

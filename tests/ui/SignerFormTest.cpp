@@ -446,30 +446,7 @@ TEST_F(SignerFormTest, PodpiszBuforHandsOverTheSignedDocumentOrNothing)
 TEST_F(SignerFormTest, ARankingThatCannotBeWrittenLeavesTheSigningDone)
 {
     const test::TestCertificate jan = addToSoftStore("jan", "Jan Kowalski", "44051401458");
-    const struct {
-        const char* name;
-        std::function<std::int32_t(std::string& signedDocument)> sign;
-    } forms[] = {
-        {"PodpiszPlik",
-         [&](std::string& signedDocument) {
-             const std::int32_t result = PodpiszPlik(0, 1, input().c_str(), output().c_str(), 0);
-             if (std::filesystem::exists(output()))
-                 signedDocument = test::readFile(output());
-             return result;
-         }},
-        {"PodpiszBufor",
-         [&](std::string& signedDocument) {
-             unsigned char* block = nullptr;
-             std::int32_t size = 0;
-             const std::int32_t result =
-                 PodpiszBufor(0, 1, reinterpret_cast<const unsigned char*>(kInvoice.data()),
-                              static_cast<std::int32_t>(kInvoice.size()), &block, &size, "faktura.xml", 0);
-             if (block)
-                 signedDocument.assign(reinterpret_cast<const char*>(block), static_cast<std::size_t>(size));
-             LocalFree(block);
-             return result;
-         }},
-    };
+    const auto forms = test::bothSigningExports(1, input(), output(), std::string(kInvoice), "faktura.xml");
     for (const auto& form : forms) {
         SCOPED_TRACE(form.name);
         std::filesystem::remove(output());

@@ -4,8 +4,10 @@
 #include "forms/DialogBase.h"
 #include "forms/SignaturesListForm.h"
 #include "startup/GuiApplication.h"
+#include "support/TempDir.h"
 
 #include <sidrel/sig_api.h>
+#include <sidrel/sig_ui.h>
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
@@ -121,6 +123,33 @@ std::string lastErrorText()
     std::string copy = text ? hostmemory::fromAnsi(text).value_or("") : "(null)";
     CoTaskMemFree(text);
     return copy;
+}
+
+std::vector<SigningExport> bothSigningExports(std::int32_t signType, const std::filesystem::path& inputFile,
+                                              const std::filesystem::path& outputFile, const std::string& document,
+                                              const std::string& attachmentName)
+{
+    return {
+        {"PodpiszPlik",
+         [=](std::string& signedDocument) {
+             const std::int32_t result = PodpiszPlik(0, signType, inputFile.c_str(), outputFile.c_str(), 0);
+             if (std::filesystem::exists(outputFile))
+                 signedDocument = readFile(outputFile);
+             return result;
+         }},
+        {"PodpiszBufor",
+         [=](std::string& signedDocument) {
+             unsigned char* block = nullptr;
+             std::int32_t size = 0;
+             const std::int32_t result =
+                 PodpiszBufor(0, signType, reinterpret_cast<const unsigned char*>(document.data()),
+                              static_cast<std::int32_t>(document.size()), &block, &size, attachmentName.c_str(), 0);
+             if (block)
+                 signedDocument.assign(reinterpret_cast<const char*>(block), static_cast<std::size_t>(size));
+             LocalFree(block);
+             return result;
+         }},
+    };
 }
 
 QApplication& application()

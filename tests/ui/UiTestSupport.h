@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -167,6 +168,20 @@ void expectDisposalLeavesNoOutput(ui::DialogBase& dialog, const std::filesystem:
 
 // The last-error text through the exports ("" when the slot is empty).
 std::string lastErrorText();
+
+// One of the two signing exports, as a row of a table of cases that hold
+// for both: `sign` gives the export's result and puts the signed document,
+// if one came out, in its argument.
+struct SigningExport {
+    const char* name;
+    std::function<std::int32_t(std::string& signedDocument)> sign;
+};
+// PodpiszPlik of `inputFile` into `outputFile`, and PodpiszBufor of
+// `document` (the same document) under `attachmentName`, both with the
+// content type detected.
+std::vector<SigningExport> bothSigningExports(std::int32_t signType, const std::filesystem::path& inputFile,
+                                              const std::filesystem::path& outputFile, const std::string& document,
+                                              const std::string& attachmentName);
 
 // A certificate of the tests' CA, as the store would list it.
 sidrel::Certificate issueCertificate(const CertificateRequest& request, bool withPrivateKey = true);
