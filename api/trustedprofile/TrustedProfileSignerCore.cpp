@@ -55,7 +55,7 @@ void SignerCore::write(const char* data, std::size_t size)
 
 void SignerCore::checkWhole()
 {
-    if (const auto reason = incompleteDocumentReason(downloaded_, ContentType()))
+    if (const auto reason = incompleteDocumentReason(downloaded_, ContentType(), streamToSign().Content()))
         throw HttpError("Pobrany podpisany dokument jest niekompletny: " + *reason);
 }
 

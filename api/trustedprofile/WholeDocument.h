@@ -12,9 +12,11 @@ namespace sidrel::TrustedProfile {
 // its reply half-way leaves one: for Xml, text that is not one well-formed
 // document (read as every document from outside is, nothing loaded and no
 // entity expanded); for Pdf, a file whose last bytes but white space are not
-// its %%EOF marker or that qpdf opens only by reconstructing it. Absent for
+// its %%EOF marker or that qpdf opens only by reconstructing it, unless it
+// is `uploaded`, itself opened only so, with an update appended. Absent for
 // a whole document, and for a type not known here, which nothing can be
 // told about.
-std::optional<std::string> incompleteDocumentReason(std::string_view bytes, ContentType type);
+std::optional<std::string> incompleteDocumentReason(std::string_view bytes, ContentType type,
+                                                    std::string_view uploaded);
 
 }  // namespace sidrel::TrustedProfile

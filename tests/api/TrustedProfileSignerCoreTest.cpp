@@ -6,6 +6,7 @@
 #include "support/PdfSamples.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
+#include "support/TestPdf.h"
 #include "support/TrustedProfileServiceStub.h"
 #include "trustedprofile/UploadForm.h"
 
@@ -70,6 +71,23 @@ const Sample& pdfSample()
     static const Sample sample{"Pdf",         ContentType::Pdf,  test::classicPdf(),
                                "umowa 1.pdf", "umowa 1.signed.pdf", "C:\\Dane\\umowa.pdf",
                                test::classicPdf(2)};
+    return sample;
+}
+
+// A PDF that readers open only by reconstructing it, as some programs
+// write them, and the service's signature appended to it as it is. The
+// signature is small beside the document, so half of the signed file
+// lies inside the document sent.
+const Sample& pdfOpenedOnlyByRecoverySample()
+{
+    static const Sample sample = [] {
+        const std::string input = test::pdfOpenedOnlyByRecovery(12);
+        test::TestPdf::Signature signature;
+        signature.contentsCapacity = 16;
+        return Sample{"PdfOpenedOnlyByRecovery", ContentType::Pdf,  input,
+                      "skan 1.pdf",              "skan 1.signed.pdf", "C:\\Dane\\skan.pdf",
+                      test::TestPdf::addSignature(input, signature)};
+    }();
     return sample;
 }
 
@@ -322,7 +340,8 @@ std::vector<DownloadEndParam> downloadEndParams()
 {
     std::vector<DownloadEndParam> params;
     for (const DownloadEnd& end : kDownloadEnds) {
-        for (const Sample* sample : {&xmlSample(), &pdfSample(), &unknownTypeSample()})
+        for (const Sample* sample :
+             {&xmlSample(), &pdfSample(), &pdfOpenedOnlyByRecoverySample(), &unknownTypeSample()})
             for (const Form form : {Form::File, Form::Stream})
                 if (form == Form::File || sample->attachmentName)
                     params.emplace_back(form, sample, &end);

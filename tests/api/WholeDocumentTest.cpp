@@ -2,6 +2,7 @@
 
 #include "support/PdfSamples.h"
 #include "support/TempDir.h"
+#include "support/TestPdf.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,8 @@ struct DocumentCase {
     std::function<std::string()> bytes;
     // The start of the reason; nullptr for a whole document.
     const char* reason;
+    // The document that was uploaded; a sound PDF unless given.
+    std::function<std::string()> uploaded = [] { return test::classicPdf(); };
 
     friend std::ostream& operator<<(std::ostream& out, const DocumentCase& c) { return out << c.name; }
 };
@@ -36,7 +39,7 @@ class WholeDocumentTest : public ::testing::TestWithParam<DocumentCase> {};
 TEST_P(WholeDocumentTest, TellsAWholeDocumentFromPartOfOne)
 {
     const DocumentCase& c = GetParam();
-    const std::optional<std::string> reason = incompleteDocumentReason(c.bytes(), c.type);
+    const std::optional<std::string> reason = incompleteDocumentReason(c.bytes(), c.type, c.uploaded());
     if (!c.reason) {
         EXPECT_EQ(reason, std::nullopt);
         return;
@@ -105,6 +108,26 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      kDamagedPdf},
         DocumentCase{"PdfWithAWrongStartXref", ContentType::Pdf, pdfWithAWrongStartXref, kDamagedPdf},
+        // Many programs write PDFs that readers open only by reconstructing
+        // them; a signer appends its update to such a file as it is.
+        DocumentCase{"PdfUpdatingAnUploadOpenedOnlyByRecovery", ContentType::Pdf,
+                     [] { return test::TestPdf::addSignature(test::pdfOpenedOnlyByRecovery(), {}); }, nullptr,
+                     [] { return test::pdfOpenedOnlyByRecovery(); }},
+        DocumentCase{"PdfUpdatingAnUploadOpenedOnlyByRecoveryWithoutItsEndMarker", ContentType::Pdf,
+                     [] {
+                         const std::string pdf = test::TestPdf::addSignature(test::pdfOpenedOnlyByRecovery(), {});
+                         return pdf.substr(0, pdf.rfind("%%EOF"));
+                     },
+                     kNoEndMarker, [] { return test::pdfOpenedOnlyByRecovery(); }},
+        DocumentCase{"PdfCutInsideAnUploadOpenedOnlyByRecoveryWithAnEndMarkerAdded", ContentType::Pdf,
+                     [] {
+                         const std::string pdf = test::pdfOpenedOnlyByRecovery(4);
+                         return pdf.substr(0, pdf.size() / 2) + "\n%%EOF\n";
+                     },
+                     kDamagedPdf, [] { return test::pdfOpenedOnlyByRecovery(4); }},
+        DocumentCase{"PdfOpenedOnlyByRecoveryNotStartingWithTheUpload", ContentType::Pdf,
+                     [] { return test::pdfOpenedOnlyByRecovery(2); }, kDamagedPdf,
+                     [] { return test::pdfOpenedOnlyByRecovery(); }},
         DocumentCase{"EmptyPdf", ContentType::Pdf, [] { return std::string(); }, kNoEndMarker},
         // Nothing can be told of a type not known here.
         DocumentCase{"UnknownTypeCutShort", static_cast<ContentType>(7), [] { return kXml.substr(0, 20); },
@@ -121,10 +144,10 @@ TEST(WholeDocumentRealFilesTest, ARealDocumentIsWholeAndNoCutOfItIs)
             continue;
         }
         const std::string document = test::readFile(path);
-        EXPECT_EQ(incompleteDocumentReason(document, type), std::nullopt) << path;
+        EXPECT_EQ(incompleteDocumentReason(document, type, document), std::nullopt) << path;
         for (int part = 1; part < 16; ++part) {
             const std::size_t cut = document.size() * static_cast<std::size_t>(part) / 16;
-            EXPECT_NE(incompleteDocumentReason(document.substr(0, cut), type), std::nullopt)
+            EXPECT_NE(incompleteDocumentReason(document.substr(0, cut), type, document), std::nullopt)
                 << path << " cut after " << cut << " bytes";
         }
     }

@@ -244,6 +244,13 @@ std::string annotsLoopPdf()
     return file.write(catalog);
 }
 
+std::string pdfOpenedOnlyByRecovery(int pages)
+{
+    std::string pdf = classicPdf(pages);
+    pdf.insert(pdf.rfind("/Root "), "/Prev 17 ");
+    return pdf;
+}
+
 std::string encryptedPdf()
 {
     return encryptedPdf(classicPdf(1), "", {"256"});

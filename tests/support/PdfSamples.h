@@ -57,6 +57,11 @@ std::string sharedAnnotsPdf();
 // One page whose indirect /Annots array lists itself besides a link.
 std::string annotsLoopPdf();
 
+// The classic sample whose trailer names an earlier section where there is
+// none, as a program that updated a file and lost its earlier part writes
+// it: readers open it only by reconstructing its structure.
+std::string pdfOpenedOnlyByRecovery(int pages = 1);
+
 // Encrypted with AES-256 and an empty user password.
 std::string encryptedPdf();
 
