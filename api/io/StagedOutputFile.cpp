@@ -125,7 +125,10 @@ std::string followLinks(const std::string& name)
             resolved.clear();
         pushComponents(text, pending);
     }
-    return resolved.empty() ? "/" : resolved;
+    // A name ending in a slash names a folder, as the system reads it: kept
+    // so, no file of that name is taken or made.
+    const bool folderOnly = name.ends_with('/') || name.ends_with("/.");
+    return (resolved.empty() ? "/" : resolved) + (folderOnly ? "/" : "");
 }
 
 // The start of a hidden file's name: a dot and the target's name, so that a

@@ -303,6 +303,14 @@ INSTANTIATE_TEST_SUITE_P(
                         fileForm(d, "faktura.xml", "katalog", ContentType::Xml, p);
                     },
                     nullptr, Kind::Io, ResultCode::BladInny},
+        // A name ending in a slash names a folder, as the system reads it:
+        // neither an earlier file nor a new one of that name is the output.
+        FailureCase{"FileOutputEndsInASlash",
+                    [](const TempDir& d, Parameters& p) { fileForm(d, "faktura.xml", "wynik.xml/", ContentType::Xml, p); },
+                    nullptr, Kind::Io, ResultCode::BladInny},
+        FailureCase{"FileNewOutputEndsInASlash",
+                    [](const TempDir& d, Parameters& p) { fileForm(d, "faktura.xml", "nowy.xml/", ContentType::Xml, p); },
+                    nullptr, Kind::Io, ResultCode::BladInny},
         FailureCase{"FileNullInput",
                     [](const TempDir&, Parameters& p) { TestCore core(p, std::nullopt, "", ContentType::Xml); }, nullptr,
                     Kind::ArgumentNull, ResultCode::BladInny},
