@@ -77,10 +77,12 @@ bool mayFollow(const struct stat& link, const std::string& folder)
     return (status.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH) || status.st_uid == link.st_uid;
 }
 
-[[noreturn]] void throwForeignLink(const std::string& name)
+// `link` is the refused link, or empty when it is the output itself.
+[[noreturn]] void throwForeignLink(const std::string& name, const std::string& link)
 {
     throw IoError("Plik podpisany " + name +
-                  " jest dowiązaniem symbolicznym innego użytkownika w folderze współdzielonym i nie zostanie użyty!");
+                  (link.empty() ? " jest dowiązaniem symbolicznym" : " prowadzi przez dowiązanie symboliczne " + link) +
+                  " innego użytkownika w folderze współdzielonym i nie zostanie użyty!");
 }
 
 // Puts the components of `path` on `pending`, which is walked from its
@@ -119,7 +121,7 @@ std::string followLinks(const std::string& name)
         if (++hops > kMaxLinks)
             throwOpenError(ELOOP, name, true);
         if (!mayFollow(status, resolved.empty() ? "/" : resolved))
-            throwForeignLink(name);
+            throwForeignLink(name, hops == 1 && pending.empty() ? std::string() : path);
         const std::string text = linkText(path);
         if (!text.empty() && text.front() == '/')
             resolved.clear();

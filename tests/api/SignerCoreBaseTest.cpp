@@ -706,6 +706,17 @@ fs::path linkOf(uid_t owner, const fs::path& text, const fs::path& at)
     return at;
 }
 
+// The one link under `dir` that another user owns.
+fs::path otherUsersLinkUnder(const fs::path& dir)
+{
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        struct stat status {};
+        if (entry.is_symlink() && ::lstat(entry.path().c_str(), &status) == 0 && status.st_uid == kOtherUser)
+            return entry.path();
+    }
+    throw std::logic_error("no link of another user");
+}
+
 // An output name that leads through a link to a file of the signer's, its
 // private key here; whether the link is followed as the system follows
 // links in shared folders.
@@ -813,7 +824,14 @@ TEST_P(LinkInFolderTest, IsFollowedAsTheSystemFollowsLinksInSharedFolders)
     ASSERT_TRUE(failure) << "the link was followed";
     EXPECT_TRUE(exceptionAs<IoError>(failure)) << fullTypeName(failure);
     EXPECT_EQ(ExceptionToReturnCode(failure), ResultCode::BladInny);
+    // Named with the link refused, wherever it stands.
     EXPECT_NE(messageOf(failure).find(output.string()), std::string::npos) << messageOf(failure);
+    const fs::path planted = otherUsersLinkUnder(dir_.path());
+    EXPECT_NE(messageOf(failure).find(planted == output ? " jest dowiązaniem symbolicznym innego użytkownika "
+                                                        : " prowadzi przez dowiązanie symboliczne " +
+                                                              planted.string() + " innego użytkownika "),
+              std::string::npos)
+        << messageOf(failure);
     EXPECT_EQ(entriesUnder(dir_.path()), before);
 }
 
