@@ -30,6 +30,7 @@ std::optional<FailingSqliteRead::Part> partAt(sqlite3_int64 offset)
 std::atomic<bool> armed{false};
 std::atomic<FailingSqliteRead::Part> armedPart{FailingSqliteRead::Part::LaterPage};
 std::atomic<bool> fired{false};
+std::atomic<sqlite3_int64> badOffset{-1};
 std::function<void()> atTheFailingRead;
 sqlite3_vfs* wrapped = nullptr;
 
@@ -58,6 +59,11 @@ int shimRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset)
     if (reinterpret_cast<ShimFile*>(file)->database && partAt(offset) == armedPart && armed.exchange(false)) {
         if (const std::function<void()> meanwhile = std::exchange(atTheFailingRead, {}))
             meanwhile();
+        fired = true;
+        return SQLITE_IOERR_CORRUPTFS;
+    }
+    if (const sqlite3_int64 bad = badOffset;
+        reinterpret_cast<ShimFile*>(file)->database && bad >= offset && bad < offset + amount) {
         fired = true;
         return SQLITE_IOERR_CORRUPTFS;
     }
@@ -196,11 +202,13 @@ FailingSqliteRead::FailingSqliteRead()
         throw std::logic_error("the failing read VFS cannot become the default");
     armed = false;
     fired = false;
+    badOffset = -1;
 }
 
 FailingSqliteRead::~FailingSqliteRead()
 {
     armed = false;
+    badOffset = -1;
     atTheFailingRead = {};
     sqlite3_vfs_unregister(&shimVfs());
 }
@@ -211,6 +219,12 @@ void FailingSqliteRead::failNextRead(Part part, std::function<void()> meanwhile)
     armedPart = part;
     fired = false;
     armed = true;
+}
+
+void FailingSqliteRead::failEveryReadAt(std::int64_t offset)
+{
+    fired = false;
+    badOffset = offset;
 }
 
 bool FailingSqliteRead::failed() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 namespace sidrel::test {
@@ -27,6 +28,10 @@ public:
     // at that read, before it fails, while SQLite holds the locks of its
     // transaction.
     void failNextRead(Part part = Part::LaterPage, std::function<void()> meanwhile = {});
+    // Every read of the bytes at `offset` of any database file fails, as
+    // a bad sector of a failing disk fails each time it is read, until the
+    // object goes.
+    void failEveryReadAt(std::int64_t offset);
     // Whether the read asked for has failed.
     bool failed() const;
 };

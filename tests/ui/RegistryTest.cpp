@@ -356,6 +356,78 @@ TEST(RegistryReadErrorTest, AFailedReadIsNoDamage)
     }
 }
 
+// A bad sector of a failing disk fails every read of it, those of the
+// second look too. Under a long value's overflow pages, or on a page of
+// free space, the second look tells of a page it could not get: that is
+// no damage either, and the store stays where it is, as it is.
+TEST(RegistryReadErrorTest, ABadSectorThatTheSecondLookCannotReadIsNoDamage)
+{
+    const RegistryValue longValue = RegistryValue::binary(RegistryValue::Bytes(20'000, 0x42));
+    // The number in the header's four bytes at `offset`.
+    const auto headerNumber = [](const std::string& bytes, std::size_t offset) {
+        std::uint32_t number = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            number = number << 8 | static_cast<unsigned char>(bytes[offset + i]);
+        return number;
+    };
+    const struct {
+        const char* name;
+        // Leaves the bad page in the store and tells its number.
+        std::function<std::uint32_t(const RegistryKey&, const std::filesystem::path& store)> prepare;
+        // A call that reads the bad page.
+        std::function<void(const RegistryKey&)> call;
+    } cases[] = {
+        {"under a long value",
+         [&](const RegistryKey& key, const std::filesystem::path& store) {
+             key.SetValue("długa", longValue);
+             // Its last overflow page is the file's last.
+             return headerNumber(test::readFile(store), 28);
+         },
+         [](const RegistryKey& key) { (void)key.GetValue("długa"); }},
+        {"on a page of free space",
+         [&](const RegistryKey& key, const std::filesystem::path& store) {
+             key.SetValue("długa", longValue);
+             key.DeleteValue("długa");
+             // The first trunk page of the free list.
+             return headerNumber(test::readFile(store), 32);
+         },
+         [&](const RegistryKey& key) { key.SetValue("nowa", longValue); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::TempDir folder;
+        const std::filesystem::path store = folder / "registry.sqlite";
+        const auto open = [&] { return RegistryHive::open(store, "HKEY_CURRENT_USER"); };
+        const RegistryKey written = open()->root().CreateSubKey("Software\\Test");
+        written.SetValue("v", RegistryValue::dword(1));
+        const std::uint32_t badPage = c.prepare(written, store);
+        ASSERT_GT(badPage, 1u);
+        const std::string bytes = test::readFile(store);
+        constexpr std::int64_t kPageSize = 4096;
+        ASSERT_EQ(headerNumber(bytes, 14) & 0xFFFF, kPageSize);
+        {
+            test::FailingSqliteRead disk;
+            disk.failEveryReadAt((badPage - 1) * kPageSize + 8);
+            try {
+                c.call(open()->root().CreateSubKey("Software\\Test"));
+                ADD_FAILURE() << "no failure";
+            } catch (const RegistryDamagedError& failure) {
+                ADD_FAILURE() << "taken for damage: " << failure.message();
+            } catch (const RegistryError& failure) {
+                EXPECT_TRUE(failure.message().starts_with("Błąd odczytu bazy rejestru " + store.string()))
+                    << failure.message();
+                EXPECT_NE(failure.message().find("błąd odczytu"), std::string::npos) << failure.message();
+            }
+            EXPECT_TRUE(disk.failed()) << "no read failed";
+        }
+        EXPECT_EQ(otherNamesBeside(store), std::vector<std::string>{});
+        EXPECT_TRUE(test::readFile(store) == bytes) << "the store changed";
+        const auto key = open()->root().OpenSubKey("Software\\Test");
+        ASSERT_TRUE(key) << "the settings are gone";
+        EXPECT_EQ(key->GetValue("v"), RegistryValue::dword(1));
+    }
+}
+
 // A store that a newer version of the program wrote with a newer SQLite
 // is no damage: every call that needs what this SQLite cannot read or
 // write fails naming the store, and the store stays as it is for the

@@ -24,8 +24,13 @@ struct QuickCheck {
 // The failure that a fault quick_check lists tells of, when it is not
 // damage: a page that could not be read ("unable to get the page. error
 // code=8458" for the EIO of a failing disk), where damage gives SQLITE_CORRUPT.
+// A page of a list (a long value's overflow, the free list) that could not
+// be read is listed without its error; a page number out of place is
+// listed as invalid before it is read.
 std::optional<int> failureListed(std::string_view fault)
 {
+    if (fault.find("failed to get page") != std::string_view::npos)
+        return SQLITE_IOERR_READ;
     constexpr std::string_view kCode = "error code";
     for (std::size_t at = fault.find(kCode); at != std::string_view::npos; at = fault.find(kCode, at + 1)) {
         std::size_t digits = at + kCode.size();
