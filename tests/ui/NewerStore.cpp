@@ -63,4 +63,18 @@ void addIndexWithUnknownCollation(const std::filesystem::path& store)
                          "WHERE name = 'later_names';");
 }
 
+void addIndexWithUnknownFunction(const std::filesystem::path& store)
+{
+    rewriteSchema(store, "CREATE INDEX later_lengths ON keys(length(name));"
+                         "PRAGMA writable_schema = ON;"
+                         "UPDATE sqlite_schema SET sql = 'CREATE INDEX later_lengths ON keys(later_length(name))' "
+                         "WHERE name = 'later_lengths';");
+}
+
+void addTriggerWithUnknownFunction(const std::filesystem::path& store)
+{
+    rewriteSchema(store, "CREATE TRIGGER later_trigger AFTER INSERT ON keys "
+                         "BEGIN SELECT later_function(new.name); END;");
+}
+
 }  // namespace sidrel::test

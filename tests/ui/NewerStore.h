@@ -29,12 +29,20 @@ void addTableWithUnknownOption(const std::filesystem::path& store);
 // An index of the keys table under a collation this SQLite does not have.
 void addIndexWithUnknownCollation(const std::filesystem::path& store);
 
+// An index of the keys table on an expression of a function that this
+// SQLite does not have, such as one a newer SQLite brings.
+void addIndexWithUnknownFunction(const std::filesystem::path& store);
+// A trigger of the keys table that calls such a function.
+void addTriggerWithUnknownFunction(const std::filesystem::path& store);
+
 inline constexpr NewerStore kNewerStores[] = {
     {"ReadVersion", raiseReadVersion, false},
     {"WriteVersion", raiseWriteVersion, true},
     {"SchemaFormat", raiseSchemaFormat, false},
     {"UnknownTableOption", addTableWithUnknownOption, false},
     {"UnknownCollation", addIndexWithUnknownCollation, true},
+    {"UnknownFunctionInIndex", addIndexWithUnknownFunction, true},
+    {"UnknownFunctionInTrigger", addTriggerWithUnknownFunction, true},
 };
 
 }  // namespace sidrel::test

@@ -11,10 +11,12 @@ namespace {
 
 // SQLite's words for what a newer SQLite may write into a database: a
 // schema format past the one it knows, an index under a collation it does
-// not have.
+// not have, an index or trigger calling a function it does not have (the
+// store's own statements call none but SQLite's oldest).
 bool isNewerFormatText(std::string_view message)
 {
-    return message == "unsupported file format" || message.starts_with("no such collation sequence");
+    return message == "unsupported file format" || message.starts_with("no such collation sequence") ||
+           message.starts_with("no such function") || message.starts_with("unknown function");
 }
 
 // The store's statements name only its own tables: a file without them was
