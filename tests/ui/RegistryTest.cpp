@@ -496,6 +496,43 @@ TEST_P(StoreTakenAwayTest, TheKeysOfTheProcessGoOnInTheStoreAtThePath)
 INSTANTIATE_TEST_SUITE_P(Ways, StoreTakenAwayTest, testing::ValuesIn(test::kStoresTakenAway),
                          [](const auto& parameter) { return std::string(parameter.param.name); });
 
+// A store emptied under a process that holds it may be made again in the
+// same file by another process before the holder's next call: a host
+// started meanwhile. The holder goes on in that store as in one the path
+// names anew: its keys are found again by their names, and what the other
+// process wrote stays. Its keys made first or the same keys as the holder.
+TEST(StoreEmptiedTest, AHolderGoesOnInTheStoreAnotherProcessMadeInItsPlace)
+{
+    for (const bool otherKeysFirst : {true, false}) {
+        SCOPED_TRACE(otherKeysFirst ? "other keys first" : "the same keys");
+        const test::TempDir folder;
+        const std::filesystem::path store = folder / "registry.sqlite";
+        const auto open = [&] { return RegistryHive::open(store, "HKEY_CURRENT_USER"); };
+        const RegistryKey key = open()->root().CreateSubKey("Software\\Test");
+        key.SetValue("przed", RegistryValue::dword(1));
+        test::emptyStore(store);
+        ASSERT_TRUE(test::runForked(1, [&](int) {
+            const RegistryKey root = open()->root();
+            if (otherKeysFirst)
+                root.CreateSubKey("Software\\Inny\\Program");
+            root.CreateSubKey("Software\\Test").SetValue("drugi", RegistryValue::dword(2));
+        }));
+
+        key.SetValue("po", RegistryValue::dword(3));
+        const auto reread = open()->root().OpenSubKey("Software\\Test");
+        ASSERT_TRUE(reread);
+        std::vector<std::string> names = reread->GetValueNames();
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"drugi", "po"}));
+        if (otherKeysFirst) {
+            // Where the holder's key was before, by its number.
+            const auto other = open()->root().OpenSubKey("Software\\Inny");
+            ASSERT_TRUE(other);
+            EXPECT_EQ(other->GetValueNames(), std::vector<std::string>{});
+        }
+    }
+}
+
 // Put in the store's place under a process that holds it: what is no
 // store fails every call naming the file, and is left as it is, until the
 // user takes it away.

@@ -96,6 +96,12 @@ RegistryStoreFile::Identity RegistryStoreFile::prepare(const std::filesystem::pa
     constexpr const char* kCannotOpen = "Nie można otworzyć bazy rejestru";
     constexpr const char* kCannotNarrow = "Nie można ograniczyć dostępu do bazy rejestru";
     struct stat status {};
+    // An emptied file is made again as a new one: a holder of the emptied
+    // file then finds the path naming another file, as after a move, and
+    // never takes the store made in it for the one it knew.
+    if (::lstat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size == 0 &&
+        ::unlink(file.c_str()) != 0 && errno != ENOENT)
+        fail(kCannotOpen, file, errno);
     if (::stat(file.c_str(), &status) != 0) {
         if (errno != ENOENT)
             fail(kCannotOpen, file, errno);

@@ -53,8 +53,8 @@ public:
     // Makes the file's folder, and those missing above it, private.
     static void makeFolder(const std::filesystem::path& file);
 
-    // Makes the file when missing, or narrows the one there and its
-    // companions, in a folder that exists. Gives its identity.
+    // Makes the file when missing or empty, or narrows the one there and
+    // its companions, in a folder that exists. Gives its identity.
     static Identity prepare(const std::filesystem::path& file);
 
     // The identity of what `file` names now; none when nothing.
