@@ -30,6 +30,18 @@ void rewriteSchema(const std::filesystem::path& store, const char* sql)
         throw std::runtime_error("cannot rewrite the schema of " + store.string() + ": " + sqlite3_errmsg(raw));
 }
 
+// An index of the keys table made on what this SQLite knows, then told to
+// stand on what it does not.
+void addIndexOfANewerSqlite(const std::filesystem::path& store, const std::string& name, const std::string& known,
+                            const std::string& later)
+{
+    rewriteSchema(store, ("CREATE INDEX " + name + " ON keys(" + known + ");"
+                          "PRAGMA writable_schema = ON;"
+                          "UPDATE sqlite_schema SET sql = 'CREATE INDEX " + name + " ON keys(" + later + ")' "
+                          "WHERE name = '" + name + "';")
+                             .c_str());
+}
+
 }  // namespace
 
 void raiseReadVersion(const std::filesystem::path& store)
@@ -57,18 +69,12 @@ void addTableWithUnknownOption(const std::filesystem::path& store)
 
 void addIndexWithUnknownCollation(const std::filesystem::path& store)
 {
-    rewriteSchema(store, "CREATE INDEX later_names ON keys(name COLLATE NOCASE);"
-                         "PRAGMA writable_schema = ON;"
-                         "UPDATE sqlite_schema SET sql = 'CREATE INDEX later_names ON keys(name COLLATE LATER)' "
-                         "WHERE name = 'later_names';");
+    addIndexOfANewerSqlite(store, "later_names", "name COLLATE NOCASE", "name COLLATE LATER");
 }
 
 void addIndexWithUnknownFunction(const std::filesystem::path& store)
 {
-    rewriteSchema(store, "CREATE INDEX later_lengths ON keys(length(name));"
-                         "PRAGMA writable_schema = ON;"
-                         "UPDATE sqlite_schema SET sql = 'CREATE INDEX later_lengths ON keys(later_length(name))' "
-                         "WHERE name = 'later_lengths';");
+    addIndexOfANewerSqlite(store, "later_lengths", "length(name)", "later_length(name)");
 }
 
 void addTriggerWithUnknownFunction(const std::filesystem::path& store)
