@@ -1342,6 +1342,11 @@ TEST_P(DefaultAclTest, ANewOutputGetsWhatAnyNewFileOfTheFolderGets)
 
     const fs::path output = folder / "wynik.xml";
     TestCore core(parameters_, input_, output.string(), ContentType::Xml);
+    // While written, the ACL's mask and other entries follow the document's
+    // 0600: no entry the folder names reads it yet.
+    struct stat written {};
+    ASSERT_EQ(::fstat(dynamic_cast<FileStream&>(core.streamSigned()).descriptor(), &written), 0);
+    EXPECT_EQ(written.st_mode & 0777, 0600u) << std::oct << written.st_mode;
     core.sign();
     core.Dispose();
     ASSERT_EQ(test::readFile(output), kXml + "<!-- signed -->");
